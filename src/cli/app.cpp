@@ -1,0 +1,60 @@
+#include "cli/app.h"
+
+#include "build_config.h"
+#include "cli/commands.h"
+#include "cli/context.h"
+#include "cli/help.h"
+#include "cli/options.h"
+#include "cli/settings.h"
+#include "util/fatal.h"
+
+namespace ulvenark {
+
+namespace {
+
+int dispatch(Context& ctx, const CommandLine& line) {
+  if (line.positional.empty()) {
+    ctx.io.out().write(helpText());
+    return 0;
+  }
+  const std::string& word = line.positional.front();
+  const Command* command = findCommand(word);
+  if (command == nullptr) die("Unknown command " + word + ". See ulvenark --help");
+  std::span<const std::string> args(line.positional.begin() + 1, line.positional.end());
+  if (command->needsArguments && args.empty()) {
+    die("Usage: ulvenark " + word + " <" + std::string(command->argumentName) + ">");
+  }
+  return command->run(ctx, args);
+}
+
+}  // namespace
+
+int run(std::span<const std::string> words, Output::Streams streams) {
+  // Start-up settings come before the command line is looked at.
+  Settings settings;
+  settings.baseAddress = env("ULVENARK_URL", build::kSiteAddress);
+  Output io(streams, colorWanted(streams.stdoutIsTerminal));
+  try {
+    CommandLine line = scanOptions(words, settings);
+    switch (line.action) {
+      case CommandLine::Action::Help:
+        io.out().write(helpText());
+        return 0;
+      case CommandLine::Action::Version:
+        io.out().write(versionLine());
+        return 0;
+      case CommandLine::Action::UnknownOption:
+        die("Unknown option " + line.unknownOption + ". See ulvenark --help");
+      case CommandLine::Action::Run:
+        break;
+    }
+    io.setQuiet(settings.quiet);
+    Context ctx{settings, io, *static_cast<Api*>(nullptr)};
+    return dispatch(ctx, line);
+  } catch (const FatalError& fatal) {
+    io.err().write(fatal.message + "\n");
+    return 2;
+  }
+}
+
+}  // namespace ulvenark

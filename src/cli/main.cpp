@@ -1,0 +1,20 @@
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "cli/app.h"
+#include "platform/system.h"
+#include "present/output.h"
+
+int main(int argc, char** argv) {
+  // A reader that closes the pipe early must not end the run or change its status.
+  std::signal(SIGPIPE, SIG_IGN);
+
+  std::vector<std::string> words(argv + 1, argv + argc);
+  ulvenark::FdWriter stdOut(1);
+  ulvenark::FdWriter stdErr(2);
+  return ulvenark::run(words, {.stdOut = stdOut,
+                               .stdErr = stdErr,
+                               .stdoutIsTerminal = ulvenark::platform::isTerminal(1),
+                               .stderrIsTerminal = ulvenark::platform::isTerminal(2)});
+}

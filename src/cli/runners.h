@@ -1,0 +1,28 @@
+#pragma once
+#include <functional>
+#include <span>
+#include <string>
+
+#include "cli/settings.h"
+#include "client/answer.h"
+#include "present/output.h"
+#include "util/expected.h"
+
+namespace ulvenark {
+
+// A fetch step: one argument in, one answer (or an error) out.
+using FetchStep = std::function<Expected<DecodedAnswer>(const std::string& argument)>;
+// A view: writes an answer to io.out() and gives the exit status 0, 1 or 2.
+using View = std::function<int(Output& io, const DecodedAnswer& answer)>;
+
+// Runs the fetch step and the view for every argument in order and gives the
+// worst status. An error prints "<argument>: <message>" on standard error and
+// counts as 2; the service's codes "bad_key" and "limit" stop the run at once.
+int each(const Settings& settings, Output& io, std::span<const std::string> arguments,
+         const FetchStep& fetch, const View& view);
+
+// Shows the answer of a command's single request, or dies with its error.
+int one2(const Settings& settings, Output& io, const Expected<DecodedAnswer>& result,
+         const View& view);
+
+}  // namespace ulvenark

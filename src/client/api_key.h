@@ -1,0 +1,15 @@
+#pragma once
+#include <string>
+
+namespace ulvenark {
+
+// The key file: <configuration folder>/ulvenark/key, or the empty text when
+// the system names no configuration folder.
+std::string keyFile();
+
+// The API key in use: ULVENARK_API_KEY when it holds more than white space,
+// else the key file's contents; trimmed of white space; empty when neither
+// gives one. Asked afresh for every request.
+std::string key();
+
+}  // namespace ulvenark

@@ -1,0 +1,75 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace ulvenark {
+
+// Where text goes. Each write() is one unbuffered write of whole lines, and a
+// failing write is ignored.
+class Writer {
+ public:
+  virtual ~Writer() = default;
+  virtual void write(std::string_view text) = 0;
+};
+
+// Writes straight to a file descriptor, retrying short writes.
+class FdWriter final : public Writer {
+ public:
+  explicit FdWriter(int fd) : fd_(fd) {}
+  void write(std::string_view text) override;
+
+ private:
+  int fd_;
+};
+
+// Collects everything written: the stand-in for a stream in tests.
+class StringWriter final : public Writer {
+ public:
+  void write(std::string_view text) override { text_.append(text); }
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+// Throws everything away: the results writer of JSON mode.
+class DiscardWriter final : public Writer {
+ public:
+  void write(std::string_view) override {}
+};
+
+// The program's streams and how to write on them, passed to every command and
+// view. out() is the results writer; in JSON mode it is swapped for a writer
+// that discards everything, while stdOut() stays standard output.
+class Output {
+ public:
+  struct Streams {
+    Writer& stdOut;
+    Writer& stdErr;
+    bool stdoutIsTerminal = false;
+    bool stderrIsTerminal = false;
+  };
+  Output(Streams streams, bool colorOn) : s_(streams), out_(&streams.stdOut), colorOn_(colorOn) {}
+
+  Writer& out() { return *out_; }
+  Writer& stdOut() { return s_.stdOut; }
+  Writer& err() { return s_.stdErr; }
+  bool stdoutIsTerminal() const { return s_.stdoutIsTerminal; }
+  bool stderrIsTerminal() const { return s_.stderrIsTerminal; }
+
+  bool colorOn() const { return colorOn_; }
+  bool quiet() const { return quiet_; }
+  void setQuiet(bool quiet) { quiet_ = quiet; }
+
+  // From now on results vanish (JSON mode); stdOut() is unaffected.
+  void discardResults() { out_ = &discard_; }
+
+ private:
+  Streams s_;
+  Writer* out_;
+  DiscardWriter discard_;
+  bool colorOn_;
+  bool quiet_ = false;
+};
+
+}  // namespace ulvenark

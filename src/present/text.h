@@ -1,0 +1,32 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "present/output.h"
+
+namespace ulvenark {
+
+// ESC "[" code "m" text ESC "[0m" when colour is on; the text alone otherwise.
+std::string styled(std::string_view code, std::string_view text, bool colorOn);
+
+// The colour code of a verdict tone: 0 green, 1 red, 2 yellow (all bold).
+std::string_view toneCode(int tone);
+
+// `text` padded on the right with spaces to `width` code points; never cut.
+std::string padRight(std::string_view text, std::size_t width);
+
+// The word upper-cased code point by code point with the simple mapping.
+std::string upperCase(std::string_view word);
+
+// The verdict line: the upper-cased word (coloured by tone), two spaces, the
+// text. Written even when quiet.
+void head(Output& io, int tone, std::string_view word, std::string_view text);
+
+// A labelled detail line; nothing when the value is empty or quiet is set.
+void field(Output& io, std::string_view label, std::string_view value);
+
+// A paragraph broken before any word that would bring a line to 99 bytes;
+// nothing when the text is empty or quiet is set.
+void wrap(Output& io, std::string_view text, std::string_view indent);
+
+}  // namespace ulvenark

@@ -1,0 +1,164 @@
+#include "harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace ulvenark::e2e {
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "ulvenark-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TempDir::write(const std::string& name, const std::string& contents) const {
+  std::filesystem::path file = std::filesystem::path(path_) / name;
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << contents;
+  return file.string();
+}
+
+namespace {
+
+// The two ends of one of the child's output streams.
+struct Channel {
+  int parentEnd = -1;
+  int childEnd = -1;
+};
+
+Channel makeChannel(bool terminal) {
+  Channel c;
+  if (terminal) {
+    struct termios raw {};
+    cfmakeraw(&raw);  // bytes pass unchanged: no "\n" to "\r\n"
+    if (openpty(&c.parentEnd, &c.childEnd, nullptr, &raw, nullptr) != 0) {
+      throw std::runtime_error("openpty failed");
+    }
+  } else {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    c.parentEnd = fds[0];
+    c.childEnd = fds[1];
+  }
+  fcntl(c.parentEnd, F_SETFD, FD_CLOEXEC);
+  return c;
+}
+
+std::vector<std::string> environmentFor(const Run& how, const std::string& home) {
+  std::map<std::string, std::string> vars = {
+      {"PATH", "/usr/local/bin:/usr/bin:/bin"},
+      {"HOME", home},
+      {"XDG_CONFIG_HOME", home + "/.config"},
+  };
+  for (const auto& [name, value] : how.env) vars[name] = value;
+  for (const std::string& name : how.unset) vars.erase(name);
+  std::vector<std::string> env;
+  for (const auto& [name, value] : vars) env.push_back(name + "=" + value);
+  return env;
+}
+
+// Reads what is there; false once the stream has ended. A pseudo-terminal
+// reports EIO when the last writer has closed it.
+bool drain(int fd, std::string& into) {
+  char buf[65536];
+  ssize_t n = read(fd, buf, sizeof buf);
+  if (n > 0) {
+    into.append(buf, static_cast<size_t>(n));
+    return true;
+  }
+  return n < 0 && errno == EINTR;
+}
+
+}  // namespace
+
+Result run(const Run& how) {
+  TempDir ownHome;
+  std::string home = how.home.empty() ? ownHome.path() : how.home;
+
+  std::vector<std::string> argv = {ULVENARK_BINARY};
+  argv.insert(argv.end(), how.args.begin(), how.args.end());
+  std::vector<std::string> env = environmentFor(how, home);
+  std::vector<char*> argvPtrs, envPtrs;
+  for (std::string& a : argv) argvPtrs.push_back(a.data());
+  argvPtrs.push_back(nullptr);
+  for (std::string& e : env) envPtrs.push_back(e.data());
+  envPtrs.push_back(nullptr);
+
+  int stdinFds[2];
+  if (pipe2(stdinFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  fcntl(stdinFds[1], F_SETFL, O_NONBLOCK);
+  Channel out = makeChannel(how.stdoutTerminal);
+  Channel err = makeChannel(how.stderrTerminal);
+
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    dup2(stdinFds[0], 0);
+    dup2(out.childEnd, 1);
+    dup2(err.childEnd, 2);
+    execve(argvPtrs[0], argvPtrs.data(), envPtrs.data());
+    _exit(127);
+  }
+  close(stdinFds[0]);
+  close(out.childEnd);
+  close(err.childEnd);
+
+  // Feed standard input while reading both outputs, so that neither side can
+  // block the other.
+  signal(SIGPIPE, SIG_IGN);
+  Result result;
+  std::string_view pending = how.stdinText;
+  int inFd = stdinFds[1];
+  if (pending.empty()) {
+    close(inFd);
+    inFd = -1;
+  }
+  bool outOpen = true, errOpen = true;
+  while (outOpen || errOpen) {
+    pollfd fds[3] = {{outOpen ? out.parentEnd : -1, POLLIN, 0},
+                     {errOpen ? err.parentEnd : -1, POLLIN, 0},
+                     {inFd, POLLOUT, 0}};
+    if (poll(fds, 3, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (fds[0].revents != 0) outOpen = drain(out.parentEnd, result.out);
+    if (fds[1].revents != 0) errOpen = drain(err.parentEnd, result.err);
+    if (inFd >= 0 && fds[2].revents != 0) {
+      ssize_t n = write(inFd, pending.data(), pending.size());
+      if (n > 0) pending.remove_prefix(static_cast<size_t>(n));
+      if (n < 0 && errno != EINTR && errno != EAGAIN) pending = {};
+      if (pending.empty()) {
+        close(inFd);
+        inFd = -1;
+      }
+    }
+  }
+  if (inFd >= 0) close(inFd);
+  close(out.parentEnd);
+  close(err.parentEnd);
+
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+}  // namespace ulvenark::e2e

@@ -1,0 +1,46 @@
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+// Runs the built program as a user would: in a clean environment of its own,
+// with given standard input, capturing standard output, standard error and the
+// exit status; a pseudo-terminal stands in for a stream when asked.
+namespace ulvenark::e2e {
+
+// A temporary folder, removed with everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  // Writes a file below the folder and gives its full path.
+  std::string write(const std::string& name, const std::string& contents) const;
+
+ private:
+  std::string path_;
+};
+
+struct Run {
+  std::vector<std::string> args;
+  // Added to (or, with an empty value, set empty in) the clean environment,
+  // which holds only PATH, HOME and XDG_CONFIG_HOME (both inside `home`).
+  std::map<std::string, std::string> env;
+  std::vector<std::string> unset;  // names removed from the clean environment
+  std::string stdinText;           // standard input; closed after it
+  bool stdoutTerminal = false;     // a pseudo-terminal for standard output
+  bool stderrTerminal = false;     // and for standard error
+  std::string home;                // HOME to use; a fresh temporary folder when empty
+};
+
+struct Result {
+  int status = -1;  // exit status, or 128 + signal
+  std::string out;
+  std::string err;
+};
+
+Result run(const Run& how);
+
+}  // namespace ulvenark::e2e

@@ -1,0 +1,70 @@
+#pragma once
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+// A local stand-in for the security-check service: an HTTP server on
+// 127.0.0.1 that answers like the service, deterministically. Tests start it
+// on a free port, replace the answer of any route, and inspect the requests it
+// received.
+namespace ulvenark::standin {
+
+struct Reply {
+  int status = 200;
+  std::string body;
+  std::string contentType = "application/json";  // empty: no Content-Type header
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::chrono::milliseconds delay{0};  // waited before the answer is sent
+  // When set, only the first half of the body is sent and then the connection
+  // is cut.
+  bool cutMidBody = false;
+};
+
+struct ReceivedRequest {
+  std::string method;
+  std::string path;   // without the query, as sent (not decoded)
+  std::string query;  // the raw query text after "?", empty when none
+  std::multimap<std::string, std::string> headers;  // names in lower case
+  std::string body;
+
+  // The first value of a header (name in any case), or empty.
+  std::string header(const std::string& name) const;
+  bool hasHeader(const std::string& name) const;
+};
+
+class StandIn {
+ public:
+  using Handler = std::function<Reply(const ReceivedRequest&)>;
+
+  StandIn();  // answers the service's routes with its default, plausible answers
+  ~StandIn();  // stops the server and waits for it
+  StandIn(const StandIn&) = delete;
+  StandIn& operator=(const StandIn&) = delete;
+
+  // Binds 127.0.0.1 (port 0 picks a free one) and serves on a thread of its
+  // own; returns once the server accepts connections, or false when the port
+  // cannot be bound.
+  bool start(int port = 0);
+  void stop();
+  int port() const;
+  std::string baseUrl() const;  // "http://127.0.0.1:<port>"
+
+  // Replaces the answer for one method and path (the path without query, such
+  // as "/api/v1/email"); also adds routes the service does not have.
+  void setReply(const std::string& method, const std::string& path, Reply reply);
+  void setHandler(const std::string& method, const std::string& path, Handler handler);
+
+  // Every request received so far, in order of arrival.
+  std::vector<ReceivedRequest> requests() const;
+  void clearRequests();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace ulvenark::standin
