@@ -1,0 +1,95 @@
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
+
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+#include "client/answer.h"
+
+namespace ulvenark {
+
+namespace {
+
+// Builds a Value from the reader's events. Open containers live on an explicit
+// stack, so nesting costs heap, not call frames, and is capped at kMaxDepth.
+class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> {
+ public:
+  using Size = rapidjson::SizeType;
+
+  bool Null() { return add(Value()); }
+  bool Bool(bool b) { return add(Value::boolean(b)); }
+  // The reader's text is valid only during the call, so each of these copies it.
+  bool RawNumber(const char* text, Size length, bool) {
+    return add(Value::number(std::string(text, length)));
+  }
+  bool String(const char* text, Size length, bool) {
+    return add(Value::string(std::string(text, length)));
+  }
+  bool Key(const char* text, Size length, bool) {
+    open_.back().key.assign(text, length);
+    return true;
+  }
+  bool StartObject() { return open(true); }
+  bool StartArray() { return open(false); }
+  bool EndObject(Size) { return close(); }
+  bool EndArray(Size) { return close(); }
+
+  Value& result() { return result_; }
+
+ private:
+  struct Container {
+    bool isObject;
+    Value::Array items;
+    Value::Object members;
+    std::string key;  // of the member whose value comes next
+  };
+
+  bool open(bool isObject) {
+    // Returning false stops the reader: deeper input counts as not JSON.
+    if (open_.size() == static_cast<std::size_t>(kMaxDepth)) return false;
+    open_.push_back(Container{isObject, {}, {}, {}});
+    return true;
+  }
+
+  bool close() {
+    Container done = std::move(open_.back());
+    open_.pop_back();
+    return add(done.isObject ? Value::object(std::move(done.members))
+                             : Value::array(std::move(done.items)));
+  }
+
+  bool add(Value value) {
+    if (open_.empty()) {
+      result_ = std::move(value);
+      return true;
+    }
+    Container& top = open_.back();
+    if (top.isObject) {
+      top.members.insert_or_assign(std::move(top.key), std::move(value));  // later duplicate wins
+    } else {
+      top.items.push_back(std::move(value));
+    }
+    return true;
+  }
+
+  std::vector<Container> open_;
+  Value result_;
+};
+
+}  // namespace
+
+std::optional<Value> decodeJson(std::string_view bytes) {
+  // A MemoryStream, not a StringStream: the bytes need no terminating NUL and
+  // are never read past their end. The iterative reader keeps its own call depth
+  // constant, whatever the nesting.
+  constexpr unsigned kFlags = rapidjson::kParseNumbersAsStringsFlag |
+                              rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseIterativeFlag;
+  rapidjson::MemoryStream stream(bytes.data(), bytes.size());
+  Builder builder;
+  rapidjson::Reader reader;
+  if (reader.Parse<kFlags>(stream, builder).IsError()) return std::nullopt;
+  return std::move(builder.result());
+}
+
+}  // namespace ulvenark

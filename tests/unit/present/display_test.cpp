@@ -1,0 +1,106 @@
+#include "present/display.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ulvenark {
+namespace {
+
+Value text(const char* s) { return Value::string(s); }
+Value num(const char* s) { return Value::number(s); }
+
+struct FormCase {
+  const char* name;
+  Value value;
+  std::string want;
+};
+
+TEST(DisplayForm, FollowsTheTableNested) {
+  const std::vector<FormCase> cases = {
+      {"absent", Value(), "<nil>"},
+      {"string without quotes", text("say \"hi\""), "say \"hi\""},
+      {"decimal kept", num("1.50"), "1.50"},
+      {"exponent kept", num("1e3"), "1e3"},
+      {"25 digits kept", num("1234567890123456789012345"), "1234567890123456789012345"},
+      {"negative zero kept", num("-0"), "-0"},
+      {"true", Value::boolean(true), "true"},
+      {"false", Value::boolean(false), "false"},
+      {"empty array", Value::array({}), "[]"},
+      {"empty object", Value::object({}), "map[]"},
+      {"array with null", Value::array({text("a"), num("1"), Value()}), "[a 1 <nil>]"},
+      {"object keys sorted, nested",
+       Value::object({{"b", num("2")}, {"a", Value::object({{"c", Value::boolean(true)}})}}),
+       "map[a:map[c:true] b:2]"},
+      {"keys in byte order", Value::object({{"é", num("3")}, {"Z", num("1")}, {"a", num("2")}}),
+       "map[Z:1 a:2 é:3]"},
+      {"arrays in objects in arrays",
+       Value::array({Value::object({{"k", Value::array({Value(), Value::array({})})}}), text("")}),
+       "[map[k:[<nil> []]] ]"},
+      {"control bytes not sanitised here", text("a\x1b[31m\n"), "a\x1b[31m\n"},
+  };
+  for (const FormCase& c : cases) EXPECT_EQ(displayForm(c.value), c.want) << c.name;
+}
+
+struct SanitizeCase {
+  const char* name;
+  std::string in;
+  std::string want;
+};
+
+TEST(Sanitize, MapsControlsFormatsAndInvalidBytes) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  const std::vector<SanitizeCase> cases = {
+      {"plain", "hello, world", "hello, world"},
+      {"tab and LF become space, CR removed", "a\tb\nc\rd", "a b cd"},
+      {"ESC dropped, rest of sequence kept", "\x1b[31mred\x1b[0m", "[31mred[0m"},
+      {"NUL and DEL removed", std::string("a\0b\x7f" "c", 5), "abc"},
+      {"C1 controls NEL and CSI removed", "a\u0085b\u009Bc", "abc"},
+      {"zero-width space", "a\u200Bb", "ab"},
+      {"right-to-left override", "a\u202Eb", "ab"},
+      {"isolate", "a\u2066b\u2069", "ab"},
+      {"byte-order mark", "\uFEFFab", "ab"},
+      {"soft hyphen", "a\u00ADb", "ab"},
+      {"tag characters", "a\U000E0001\U000E0041b", "ab"},
+      {"valid multi-byte kept", "é 日本 \U0001F600", "é 日本 \U0001F600"},
+      {"U+FFFD itself kept", fffd, fffd},
+      {"lone continuation byte", "a\x80" "b", "a" + fffd + "b"},
+      {"0xFF", "\xFF", fffd},
+      {"truncated sequence, one per byte", "\xE2\x82" "b", fffd + fffd + "b"},
+      {"truncated at the end", "a\xE2\x82", "a" + fffd + fffd},
+      {"overlong two-byte", "\xC0\xAF", fffd + fffd},
+      {"overlong four-byte", "\xF0\x82\x82\xAC", fffd + fffd + fffd + fffd},
+      {"encoded surrogate", "\xED\xA0\x80", fffd + fffd + fffd},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},
+  };
+  for (const SanitizeCase& c : cases) EXPECT_EQ(sanitize(c.in), c.want) << c.name;
+}
+
+struct StrCase {
+  const char* name;
+  Value value;
+  std::string wantStr;
+  std::string wantShown;
+};
+
+TEST(Str, EmptyOnlyForAbsentAndShownKeepsNil) {
+  const std::vector<StrCase> cases = {
+      {"absent", Value(), "", "<nil>"},
+      {"empty string", text(""), "", ""},
+      {"array of null", Value::array({Value()}), "[<nil>]", "[<nil>]"},
+      {"number as received", num("1.50"), "1.50", "1.50"},
+      {"text where a number was expected is sanitised", text("9\x1b[2J\u202E"), "9[2J", "9[2J"},
+      {"nested strings sanitised", Value::object({{"k", text("a\nb\xFF")}}),
+       "map[k:a b\xEF\xBF\xBD]", "map[k:a b\xEF\xBF\xBD]"},
+  };
+  for (const StrCase& c : cases) {
+    EXPECT_EQ(str(c.value), c.wantStr) << c.name;
+    EXPECT_EQ(shown(c.value), c.wantShown) << c.name;
+  }
+}
+
+TEST(Str, OfTextSanitises) { EXPECT_EQ(str(std::string_view("a\tb\x1b")), "a b"); }
+
+}  // namespace
+}  // namespace ulvenark

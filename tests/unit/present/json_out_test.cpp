@@ -1,0 +1,123 @@
+#include "present/json_out.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ulvenark {
+namespace {
+
+constexpr JsonStyle kCompact{false, false};
+constexpr JsonStyle kIndented{true, false};
+constexpr JsonStyle kHtml{false, true};
+
+TEST(JsonOut, CompactAndIndentedLayout) {
+  struct Case {
+    const char* name;
+    Value value;
+    std::string compact;
+    std::string indented;
+  };
+  const std::vector<Case> cases = {
+      {"nested sample",
+       Value::object({
+           {"c", Value::string("s")},
+           {"b", Value::array({Value::boolean(true), Value::object({}), Value::array({}), Value(),
+                               Value::array({Value::number("2")})})},
+           {"a", Value::object({{"n", Value::number("1.50")}, {"m", Value::boolean(false)}})},
+       }),
+       R"({"a":{"m":false,"n":1.50},"b":[true,{},[],null,[2]],"c":"s"})",
+       "{\n"
+       "  \"a\": {\n"
+       "    \"m\": false,\n"
+       "    \"n\": 1.50\n"
+       "  },\n"
+       "  \"b\": [\n"
+       "    true,\n"
+       "    {},\n"
+       "    [],\n"
+       "    null,\n"
+       "    [\n"
+       "      2\n"
+       "    ]\n"
+       "  ],\n"
+       "  \"c\": \"s\"\n"
+       "}"},
+      {"keys in byte order",
+       Value::object({{"\xc3\xa9", Value::number("3")}, {"a", Value::number("2")},
+                      {"Z", Value::number("1")}}),
+       "{\"Z\":1,\"a\":2,\"\xc3\xa9\":3}", "{\n  \"Z\": 1,\n  \"a\": 2,\n  \"\xc3\xa9\": 3\n}"},
+      {"absent", Value(), "null", "null"},
+      {"empty object", Value::object({}), "{}", "{}"},
+      {"empty array", Value::array({}), "[]", "[]"},
+      {"string", Value::string("a b"), "\"a b\"", "\"a b\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(toJson(c.value, kCompact), c.compact);
+    EXPECT_EQ(toJson(c.value, kIndented), c.indented);
+  }
+}
+
+TEST(JsonOut, StringEscapes) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string plain;  // written without HTML escaping
+    std::string html;   // written with it
+  };
+  const std::vector<Case> cases = {
+      {"html characters", "<a href>&amp;", R"("<a href>&amp;")",
+       R"("\u003ca href\u003e\u0026amp;")"},
+      {"quote and backslash", "say \"a\\b\"", R"("say \"a\\b\"")", R"("say \"a\\b\"")"},
+      {"short escapes", "\n\r\t\b\f", R"("\n\r\t\b\f")", R"("\n\r\t\b\f")"},
+      {"other controls in lower-case hex", std::string("\0\x01\x1b\x1f\x7f", 5),
+       "\"\\u0000\\u0001\\u001b\\u001f\x7f\"", "\"\\u0000\\u0001\\u001b\\u001f\x7f\""},
+      {"line and paragraph separators", "a\xe2\x80\xa8" "b\xe2\x80\xa9", R"("a\u2028b\u2029")",
+       R"("a\u2028b\u2029")"},
+      {"valid UTF-8 raw", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\xef\xbf\xbd",
+       "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\xef\xbf\xbd\"",
+       "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\xef\xbf\xbd\""},
+      {"stray bytes", "a\xff" "b\x80", R"("a\ufffdb\ufffd")", R"("a\ufffdb\ufffd")"},
+      {"truncated sequence", "\xe2\x82(", R"("\ufffd\ufffd(")", R"("\ufffd\ufffd(")"},
+      {"truncated at the end", "x\xf0\x9f\x98", R"("x\ufffd\ufffd\ufffd")",
+       R"("x\ufffd\ufffd\ufffd")"},
+      {"overlong forms", "\xc0\xaf\xe0\x80\xaf", R"("\ufffd\ufffd\ufffd\ufffd\ufffd")",
+       R"("\ufffd\ufffd\ufffd\ufffd\ufffd")"},
+      {"encoded surrogate", "\xed\xa0\x80", R"("\ufffd\ufffd\ufffd")", R"("\ufffd\ufffd\ufffd")"},
+      {"beyond U+10FFFF", "\xf4\x90\x80\x80", R"("\ufffd\ufffd\ufffd\ufffd")",
+       R"("\ufffd\ufffd\ufffd\ufffd")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(toJson(Value::string(c.text), kCompact), c.plain);
+    EXPECT_EQ(toJson(Value::string(c.text), kHtml), c.html);
+  }
+}
+
+TEST(JsonOut, KeysAreEscapedLikeStrings) {
+  Value v = Value::object({{"<k>\n\xff", Value::number("1")}});
+  EXPECT_EQ(toJson(v, kCompact), R"({"<k>\n\ufffd":1})");
+  EXPECT_EQ(toJson(v, kHtml), R"({"\u003ck\u003e\n\ufffd":1})");
+}
+
+TEST(JsonOut, DecodedAnswersRoundTrip) {
+  const std::size_t depth = static_cast<std::size_t>(kMaxDepth);
+  const std::vector<std::string> cases = {
+      R"({"n":1234567890123456789012345})",
+      R"([0.10,-0,1e3,1.50,-12.5E+07,1E-2])",
+      R"({"a":null,"b":[null,{"c":"\u2028"}],"d":"\"\\\n\u0000"})",
+      std::string(depth, '[') + std::string(depth, ']'),
+  };
+  for (const std::string& json : cases) {
+    SCOPED_TRACE(json.substr(0, 80));
+    std::optional<Value> v = decodeJson(json);
+    ASSERT_TRUE(v);
+    EXPECT_EQ(toJson(*v, kCompact), json);
+  }
+}
+
+}  // namespace
+}  // namespace ulvenark
