@@ -6,6 +6,8 @@
 #include "cli/help.h"
 #include "cli/options.h"
 #include "cli/settings.h"
+#include "client/http_client.h"
+#include "client/request.h"
 #include "util/fatal.h"
 
 namespace ulvenark {
@@ -49,7 +51,10 @@ int run(std::span<const std::string> words, Output::Streams streams) {
         break;
     }
     io.setQuiet(settings.quiet);
-    Context ctx{settings, io, *static_cast<Api*>(nullptr)};
+    io.setJson(settings.jsonOut);
+    HttpClient http;
+    Api api(http, settings.baseAddress);
+    Context ctx{settings, io, api, systemClock()};
     return dispatch(ctx, line);
   } catch (const FatalError& fatal) {
     io.err().write(fatal.message + "\n");

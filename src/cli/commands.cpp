@@ -2,7 +2,9 @@
 
 #include <array>
 
+#include "checks/email.h"
 #include "cli/help.h"
+#include "cli/runners.h"
 #include "util/fatal.h"
 
 namespace ulvenark {
@@ -23,6 +25,12 @@ int printHelp(Context& ctx, std::span<const std::string>) {
   return 0;
 }
 
+int runEmail(Context& ctx, std::span<const std::string> args) {
+  return each(
+      ctx.settings, ctx.io, args,
+      [&](const std::string& arg) { return checkEmail(ctx.api, arg); }, showEmail);
+}
+
 constexpr std::string_view kIndicator = "ip, domain, link or hash";
 
 constexpr std::array kCommands = {
@@ -33,7 +41,7 @@ constexpr std::array kCommands = {
     Command{"url", true, "link", notAvailableYet},
     Command{"link", true, "link", notAvailableYet},
     Command{"file", true, "path", notAvailableYet},
-    Command{"email", true, "address or domain", notAvailableYet},
+    Command{"email", true, "address or domain", runEmail},
     Command{"logs", true, "path", notAvailableYet},
     Command{"parse", true, "path", notAvailableYet},
     Command{"threat-level", false, "", notAvailableYet},

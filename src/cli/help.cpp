@@ -1,7 +1,6 @@
 #include "cli/help.h"
 
 #include "build_config.h"
-#include "cli/settings.h"
 
 namespace ulvenark {
 
@@ -37,6 +36,6 @@ std::string helpText() {
          site + "/docs/cli\n";
 }
 
-std::string versionLine() { return "ulvenark " + std::string(kVersion) + "\n"; }
+std::string versionLine() { return "ulvenark " + std::string(build::kVersion) + "\n"; }
 
 }  // namespace ulvenark

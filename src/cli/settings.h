@@ -4,8 +4,6 @@
 
 namespace ulvenark {
 
-inline constexpr std::string_view kVersion = "1.1.0";
-
 // The process-wide settings, fixed before any command runs and passed down.
 struct Settings {
   std::string baseAddress;  // requests go to baseAddress + "/api/v1" + path

@@ -60,6 +60,9 @@ class Output {
   bool colorOn() const { return colorOn_; }
   bool quiet() const { return quiet_; }
   void setQuiet(bool quiet) { quiet_ = quiet; }
+  // JSON output was asked for (--json).
+  bool json() const { return json_; }
+  void setJson(bool json) { json_ = json; }
 
   // From now on results vanish (JSON mode); stdOut() is unaffected.
   void discardResults() { out_ = &discard_; }
@@ -70,6 +73,7 @@ class Output {
   DiscardWriter discard_;
   bool colorOn_;
   bool quiet_ = false;
+  bool json_ = false;
 };
 
 }  // namespace ulvenark

@@ -60,7 +60,7 @@ Channel makeChannel(bool terminal) {
   return c;
 }
 
-std::vector<std::string> environmentFor(const Run& how, const std::string& home) {
+std::vector<std::string> environmentFor(const Invocation& how, const std::string& home) {
   std::map<std::string, std::string> vars = {
       {"PATH", "/usr/local/bin:/usr/bin:/bin"},
       {"HOME", home},
@@ -87,7 +87,7 @@ bool drain(int fd, std::string& into) {
 
 }  // namespace
 
-Result run(const Run& how) {
+Result run(const Invocation& how) {
   TempDir ownHome;
   std::string home = how.home.empty() ? ownHome.path() : how.home;
 

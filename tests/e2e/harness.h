@@ -23,7 +23,7 @@ class TempDir {
   std::string path_;
 };
 
-struct Run {
+struct Invocation {
   std::vector<std::string> args;
   // Added to (or, with an empty value, set empty in) the clean environment,
   // which holds only PATH, HOME and XDG_CONFIG_HOME (both inside `home`).
@@ -41,6 +41,6 @@ struct Result {
   std::string err;
 };
 
-Result run(const Run& how);
+Result run(const Invocation& how);
 
 }  // namespace ulvenark::e2e

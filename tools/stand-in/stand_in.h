@@ -13,11 +13,12 @@
 // received.
 namespace ulvenark::standin {
 
+// Members all have initialisers, so designated initialisers may leave any out.
 struct Reply {
   int status = 200;
-  std::string body;
+  std::string body{};
   std::string contentType = "application/json";  // empty: no Content-Type header
-  std::vector<std::pair<std::string, std::string>> headers;
+  std::vector<std::pair<std::string, std::string>> headers{};
   std::chrono::milliseconds delay{0};  // waited before the answer is sent
   // When set, only the first half of the body is sent and then the connection
   // is cut.

@@ -1,0 +1,189 @@
+#include "client/http_client.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+namespace ulvenark {
+
+namespace {
+
+constexpr long kTimeoutSeconds = 200;
+
+struct UrlCleanup {
+  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+struct ListFree {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using HeaderList = std::unique_ptr<curl_slist, ListFree>;
+
+void appendHeader(HeaderList& list, const char* line) {
+  curl_slist* head = curl_slist_append(list.get(), line);
+  if (!list) list.reset(head);
+}
+
+// What the callbacks of one exchange share.
+struct Transfer {
+  CURL* easy;
+  HttpReceiver& receiver;
+  BodySource* body;
+  bool started = false;  // the receiver has been given the answer's header
+  bool stopped = false;  // the receiver asked to stop
+  std::optional<Error> readError{};
+};
+
+std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
+  Transfer& t = *static_cast<Transfer*>(user);
+  std::size_t n = size * count;
+  std::string_view line(data, n);
+  // Only the empty line that ends a block of header lines matters: by then the
+  // block's status and header lines are all known.
+  if (t.started || (line != "\r\n" && line != "\n")) return n;
+  long status = 0;
+  curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+  if (status < 200) return n;  // an interim answer; the final one follows
+  std::string_view contentType;
+  curl_header* header = nullptr;
+  if (curl_easy_header(t.easy, "Content-Type", 0, CURLH_HEADER, -1, &header) == CURLHE_OK) {
+    contentType = header->value;
+  }
+  t.started = true;
+  if (t.receiver.start(static_cast<int>(status), contentType)) return n;
+  t.stopped = true;
+  return 0;
+}
+
+std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
+  Transfer& t = *static_cast<Transfer*>(user);
+  std::size_t n = size * count;
+  if (t.receiver.body(std::string_view(data, n))) return n;
+  t.stopped = true;
+  return 0;
+}
+
+std::size_t onRead(char* buf, std::size_t size, std::size_t count, void* user) {
+  Transfer& t = *static_cast<Transfer*>(user);
+  Expected<std::size_t> got = t.body->read(buf, size * count);
+  if (got) return got.value();
+  t.readError = got.error();
+  return CURL_READFUNC_ABORT;
+}
+
+int onSeek(void* user, curl_off_t offset, int origin) {
+  Transfer& t = *static_cast<Transfer*>(user);
+  bool back = offset == 0 && origin == SEEK_SET && t.body->rewind();
+  return back ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_CANTSEEK;
+}
+
+}  // namespace
+
+Expected<std::size_t> MemoryBody::read(char* buf, std::size_t cap) {
+  std::size_t n = std::min(cap, bytes_.size() - offset_);
+  std::copy_n(bytes_.data() + offset_, n, buf);
+  offset_ += n;
+  return n;
+}
+
+// Easy handles not in use. Each keeps the connections it opened, so an exchange
+// that takes a handle an earlier one gave back (on any thread) reuses its
+// connection. A connection cache in a share handle would be the other way, but
+// libcurl does not support sharing one between concurrent threads.
+struct HttpClient::Pool {
+  std::mutex lock;
+  std::vector<CURL*> idle;
+
+  ~Pool() {
+    for (CURL* easy : idle) curl_easy_cleanup(easy);
+  }
+  CURL* take() {
+    std::lock_guard<std::mutex> hold(lock);
+    if (idle.empty()) return curl_easy_init();
+    CURL* easy = idle.back();
+    idle.pop_back();
+    return easy;
+  }
+  void giveBack(CURL* easy) {
+    curl_easy_reset(easy);  // forgets the exchange's options, keeps its connections
+    std::lock_guard<std::mutex> hold(lock);
+    idle.push_back(easy);
+  }
+  // Gives the handle back when an exchange is over.
+  struct Lease {
+    Pool* pool;
+    void operator()(CURL* easy) const { pool->giveBack(easy); }
+  };
+};
+
+HttpClient::HttpClient() : pool_(std::make_unique<Pool>()) {
+  // Should this fail, curl_easy_init fails too and every exchange says so.
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+}
+
+HttpClient::~HttpClient() {
+  pool_.reset();
+  curl_global_cleanup();
+}
+
+std::optional<HttpFailure> HttpClient::exchange(const HttpRequest& request,
+                                                HttpReceiver& receiver) {
+  using Kind = HttpFailure::Kind;
+  // The address is parsed here, not left to the transfer, so that one without a
+  // scheme is refused rather than guessed to be http, and so that the path goes
+  // out exactly as given, dot segments included.
+  std::unique_ptr<CURLU, UrlCleanup> url(curl_url());
+  if (CURLUcode rc =
+          curl_url_set(url.get(), CURLUPART_URL, request.url.c_str(), CURLU_PATH_AS_IS)) {
+    return HttpFailure{Kind::NoRequest, Error(curl_url_strerror(rc))};
+  }
+  HeaderList headers;
+  for (const std::string& line : request.headers) {
+    // A line break in a value would smuggle in header lines of its own.
+    if (line.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+      std::string name = line.substr(0, line.find(':'));
+      return HttpFailure{Kind::NoRequest, Error("invalid value in header \"" + name + "\"")};
+    }
+    appendHeader(headers, line.c_str());
+  }
+
+  std::unique_ptr<CURL, Pool::Lease> easy(pool_->take(), Pool::Lease{pool_.get()});
+  if (!easy) return HttpFailure{Kind::Transport, Error(curl_easy_strerror(CURLE_OUT_OF_MEMORY))};
+  CURL* e = easy.get();
+  Transfer transfer{.easy = e, .receiver = receiver, .body = request.body};
+  char errorText[CURL_ERROR_SIZE] = "";
+  curl_easy_setopt(e, CURLOPT_CURLU, url.get());
+  curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, std::string(request.method).c_str());
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_TIMEOUT, kTimeoutSeconds);
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorText);
+  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &onHeader);
+  curl_easy_setopt(e, CURLOPT_HEADERDATA, &transfer);
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &onBody);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
+  if (request.body != nullptr) {
+    std::optional<std::uint64_t> size = request.body->size();
+    curl_easy_setopt(e, CURLOPT_POST, 1L);
+    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, size ? static_cast<curl_off_t>(*size) : -1);
+    curl_easy_setopt(e, CURLOPT_READFUNCTION, &onRead);
+    curl_easy_setopt(e, CURLOPT_READDATA, &transfer);
+    curl_easy_setopt(e, CURLOPT_SEEKFUNCTION, &onSeek);
+    curl_easy_setopt(e, CURLOPT_SEEKDATA, &transfer);
+    // Otherwise curl waits a second for a "100 Continue" that many servers never send.
+    appendHeader(headers, "Expect:");
+  }
+  curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
+
+  CURLcode rc = curl_easy_perform(e);
+  if (rc == CURLE_OK || transfer.stopped) return std::nullopt;
+  if (transfer.readError) return HttpFailure{Kind::Transport, *transfer.readError};
+  Kind kind = rc == CURLE_URL_MALFORMAT || rc == CURLE_UNSUPPORTED_PROTOCOL ? Kind::NoRequest
+                                                                            : Kind::Transport;
+  return HttpFailure{kind, Error(errorText[0] != '\0' ? errorText : curl_easy_strerror(rc))};
+}
+
+}  // namespace ulvenark

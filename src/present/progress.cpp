@@ -1,0 +1,60 @@
+#include "present/progress.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "present/display.h"
+
+namespace ulvenark {
+
+struct Progress::Task {
+  std::mutex mutex;
+  std::condition_variable wake;
+  bool stopping = false;
+  std::thread thread;  // started last, once the fields above exist
+};
+
+namespace {
+
+constexpr std::string_view kEraseLine = "\r\x1b[K";
+
+// Rewrites the line once a second until asked to stop, then erases it.
+void showUntilStopped(Writer& err, const std::string& label, bool& stopping, std::mutex& mutex,
+                      std::condition_variable& wake) {
+  using namespace std::chrono;
+  const steady_clock::time_point start = steady_clock::now();
+  std::unique_lock lock(mutex);
+  do {
+    long long seconds = duration_cast<std::chrono::seconds>(steady_clock::now() - start).count();
+    err.write(std::string(kEraseLine) + label + ", " + std::to_string(seconds) + " s");
+  } while (!wake.wait_for(lock, std::chrono::seconds(1), [&] { return stopping; }));
+  err.write(kEraseLine);
+}
+
+}  // namespace
+
+Progress::Progress(Output& io, std::string_view label) {
+  if (!io.stderrIsTerminal() || io.json() || io.quiet()) return;
+  task_ = std::make_unique<Task>();
+  Task& t = *task_;
+  t.thread = std::thread(showUntilStopped, std::ref(io.err()), str(label), std::ref(t.stopping),
+                         std::ref(t.mutex), std::ref(t.wake));
+}
+
+Progress::~Progress() { stop(); }
+
+void Progress::stop() {
+  if (!task_) return;
+  {
+    std::lock_guard lock(task_->mutex);
+    task_->stopping = true;
+  }
+  task_->wake.notify_all();
+  task_->thread.join();
+  task_.reset();
+}
+
+}  // namespace ulvenark

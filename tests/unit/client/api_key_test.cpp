@@ -1,0 +1,119 @@
+#include "client/api_key.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+namespace ulvenark {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sets (or, with nothing, removes) an environment variable for the life of the
+// object, then puts the old value back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    set(value);
+  }
+  ~ScopedEnv() { set(old_); }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  void set(const std::optional<std::string>& value) {
+    if (value) {
+      setenv(name_, value->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// A configuration folder of its own, named by XDG_CONFIG_HOME.
+class ApiKeyTest : public ::testing::Test {
+ protected:
+  ApiKeyTest() {
+    std::string pattern = (fs::temp_directory_path() / "api_key_test.XXXXXX").string();
+    folder_ = mkdtemp(pattern.data());
+    xdg_.emplace("XDG_CONFIG_HOME", folder_);
+  }
+  ~ApiKeyTest() override { fs::remove_all(folder_); }
+
+  std::string expectedKeyFile() const { return folder_ + "/ulvenark/key"; }
+  void writeKeyFile(const std::string& contents) const {
+    fs::create_directories(folder_ + "/ulvenark");
+    std::ofstream(expectedKeyFile(), std::ios::binary) << contents;
+  }
+
+  std::string folder_;
+  std::optional<ScopedEnv> xdg_;
+};
+
+TEST_F(ApiKeyTest, KeyFileLiesInTheConfigurationFolder) {
+  EXPECT_EQ(keyFile(), expectedKeyFile());
+  {
+    // A relative XDG_CONFIG_HOME is not a configuration folder.
+    ScopedEnv xdg("XDG_CONFIG_HOME", "relative/config");
+    ScopedEnv home("HOME", "/home/someone");
+    EXPECT_EQ(keyFile(), "/home/someone/.config/ulvenark/key");
+  }
+  ScopedEnv xdg("XDG_CONFIG_HOME", std::nullopt);
+  ScopedEnv home("HOME", "");
+  EXPECT_EQ(keyFile(), "");
+  EXPECT_EQ(key(), "");
+}
+
+TEST_F(ApiKeyTest, EnvironmentWinsOverTheFileAndBothAreTrimmed) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> env;   // nothing: unset
+    std::optional<std::string> file;  // nothing: no key file
+    std::string key;
+  };
+  const Case cases[] = {
+      {"variable wins", " \tulv_env\r\n", "ulv_file\n", "ulv_env"},
+      {"inner space kept", "ulv a b", std::nullopt, "ulv a b"},
+      {"spaces only fall back", " \u3000\u00A0\n", "ulv_file\n", "ulv_file"},
+      {"empty falls back", "", "ulv_file\n", "ulv_file"},
+      {"CRLF", std::nullopt, "ulv_file\r\n", "ulv_file"},
+      {"blank lines", std::nullopt, "\n\r\n  ulv_file  \n\n\n", "ulv_file"},
+      {"Unicode space", std::nullopt, "\u2028ulv_file\u00A0\u3000", "ulv_file"},
+      {"not a key, sent anyway", std::nullopt, "hello there\n", "hello there"},
+      {"blank file", std::nullopt, " \n", ""},
+      {"no file", std::nullopt, std::nullopt, ""},
+      {"no file, blank variable", "  ", std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder_ + "/ulvenark");
+    if (c.file) writeKeyFile(*c.file);
+    ScopedEnv env("ULVENARK_API_KEY", c.env);
+    EXPECT_EQ(key(), c.key);
+  }
+}
+
+TEST_F(ApiKeyTest, UnreadableKeyFileGivesNoKey) {
+  ScopedEnv env("ULVENARK_API_KEY", std::nullopt);
+  fs::create_directories(expectedKeyFile());  // a folder where the file should be
+  EXPECT_EQ(key(), "");
+}
+
+TEST_F(ApiKeyTest, EveryCallLooksAgain) {
+  ScopedEnv env("ULVENARK_API_KEY", std::nullopt);
+  EXPECT_EQ(key(), "");
+  writeKeyFile("ulv_first\n");
+  EXPECT_EQ(key(), "ulv_first");
+  setenv("ULVENARK_API_KEY", "ulv_second", 1);
+  EXPECT_EQ(key(), "ulv_second");
+}
+
+}  // namespace
+}  // namespace ulvenark

@@ -1,0 +1,109 @@
+#include "routes.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string_view>
+
+#include "build_config.h"
+
+namespace ulvenark::standin {
+namespace {
+
+Reply json(int status, std::string body) {
+  Reply reply;
+  reply.status = status;
+  reply.body = std::move(body);
+  return reply;
+}
+
+// `text` as a JSON string literal.
+std::string quote(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+// The decoded value of a query parameter, or nothing when it is absent.
+std::optional<std::string> queryValue(const ReceivedRequest& request, const std::string& name) {
+  httplib::Params params;
+  httplib::detail::parse_query_text(request.query, params);
+  auto found = params.find(name);
+  if (found == params.end()) return std::nullopt;
+  return found->second;
+}
+
+Reply missingParameter(std::string_view name) {
+  return json(400, R"({"error":"missing parameter","keys":[)" + quote(name) +
+                       R"(],"code":"bad_request"})");
+}
+
+// GET /api/v1/email?q=<address or domain>
+Reply email(const ReceivedRequest& request) {
+  static constexpr std::string_view kDisposableDomains[] = {
+      "mailinator.example", "tempmail.example", "trashbox.example"};
+  std::optional<std::string> q = queryValue(request, "q");
+  if (!q || q->empty()) return missingParameter("q");
+  std::size_t at = q->rfind('@');
+  std::string domain = at == std::string::npos ? *q : q->substr(at + 1);
+  bool disposable = std::ranges::find(kDisposableDomains, domain) !=
+                    std::end(kDisposableDomains);
+  return json(200, R"({"domain":)" + quote(domain) +
+                       R"(,"disposable":)" + (disposable ? "true" : "false") + "}");
+}
+
+// GET /api/v1/account
+Reply account(const ReceivedRequest& request) {
+  if (request.hasHeader("x-api-key")) {
+    return json(200, R"({"plan":"free","remaining":40,"daily_limit":50,"credits":0})");
+  }
+  return json(200, R"({"plan":"anonymous","remaining":1,"daily_limit":1,"credits":0})");
+}
+
+struct Route {
+  std::string_view method;
+  std::string_view path;
+  Reply (*answer)(const ReceivedRequest&);
+};
+
+constexpr Route kRoutes[] = {
+    {"GET", "/api/v1/email", email},
+    {"GET", "/api/v1/account", account},
+};
+
+// The service refuses a key of the wrong form before it looks at anything else.
+bool keyRefused(const ReceivedRequest& request) {
+  if (!request.hasHeader("x-api-key")) return false;
+  std::string key = request.header("x-api-key");
+  return key.size() != 68 || !key.starts_with(build::kKeyPrefix);
+}
+
+}  // namespace
+
+Reply defaultReply(const ReceivedRequest& request) {
+  const Route* route = std::ranges::find_if(kRoutes, [&](const Route& r) {
+    return r.method == request.method && r.path == request.path;
+  });
+  if (route == std::end(kRoutes)) {
+    return json(404, R"({"error":"no such route","code":"not_found"})");
+  }
+  if (request.path.starts_with("/api/v1/") && keyRefused(request)) {
+    return json(401, R"({"error":"That key is not valid.","code":"bad_key"})");
+  }
+  return route->answer(request);
+}
+
+}  // namespace ulvenark::standin
