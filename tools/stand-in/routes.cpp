@@ -10,7 +10,6 @@
 #include "build_config.h"
 
 namespace ulvenark::standin {
-namespace {
 
 Reply json(int status, std::string body) {
   Reply reply;
@@ -50,6 +49,8 @@ Reply missingParameter(std::string_view name) {
   return json(400, R"({"error":"missing parameter","keys":[)" + quote(name) +
                        R"(],"code":"bad_request"})");
 }
+
+namespace {
 
 // GET /api/v1/email?q=<address or domain>
 Reply email(const ReceivedRequest& request) {
