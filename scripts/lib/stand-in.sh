@@ -1,0 +1,20 @@
+# Sourced by scripts and benchmarks: starts the stand-in service from the
+# build folder $1 on a free port, exports ULVENARK_URL pointing at it, and
+# stops it when the calling script exits.
+start_stand_in() {
+  local bin=$1/tools/stand-in/ulvenark-stand-in
+  local log
+  log=$(mktemp)
+  "$bin" --port 0 >"$log" &
+  STAND_IN_PID=$!
+  trap 'kill $STAND_IN_PID 2>/dev/null; rm -f "'"$log"'"' EXIT
+  for _ in $(seq 100); do
+    grep -q listening "$log" && break
+    sleep 0.05
+  done
+  ULVENARK_URL=$(sed -n 's/.*listening on //p' "$log")
+  [ -n "$ULVENARK_URL" ] || { echo "the stand-in did not start" >&2; return 1; }
+  export ULVENARK_URL
+  # Loopback must be reached directly, whatever proxy the environment names.
+  unset http_proxy https_proxy HTTPS_PROXY all_proxy ALL_PROXY
+}
