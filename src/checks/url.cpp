@@ -1,0 +1,59 @@
+#include "checks/url.h"
+
+#include <chrono>
+
+#include "checks/verdict.h"
+#include "client/path_segment.h"
+#include "client/request.h"
+#include "present/display.h"
+#include "present/progress.h"
+#include "present/text.h"
+
+namespace ulvenark {
+
+namespace {
+
+constexpr int kMaxPolls = 20;
+constexpr std::chrono::seconds kPollPause{3};
+
+bool running(const Expected<DecodedAnswer>& result) {
+  return result && str(result.value()["status"]) == "running";
+}
+
+}  // namespace
+
+Expected<DecodedAnswer> scanLink(Context& ctx, const std::string& link) {
+  Progress progress(ctx.io, "Scanning " + link);
+  Value body = Value::object(
+      {{"url", Value::string(link)}, {"fresh", Value::boolean(ctx.settings.fresh)}});
+  Expected<DecodedAnswer> last = ctx.api.post("/url", body);
+  for (int polls = 0; running(last) && polls < kMaxPolls; ++polls) {
+    ctx.clock.sleepFor(kPollPause);
+    last = ctx.api.get("/url/" + escapePathSegment(str(last.value()["id"])));
+  }
+  progress.stop();
+  if (running(last)) return Error("the scan is still running, try again in a minute");
+  return last;
+}
+
+int showURL(Output& io, const DecodedAnswer& answer) {
+  const std::string verdict = str(answer["verdict"]);
+  int tone = verdictTone(verdict);
+  // Only "safe" is green: a verdict the table does not colour is a warning here.
+  if (verdict != "safe" && tone == 0) tone = 2;
+
+  std::string score = "safety " + shown(answer["safety_score"]) + " of 100";
+  head(io, tone, verdict, str(answer["url"]) + "  " + styled("2", score, io.colorOn()));
+  wrap(io, str(answer["summary"]), "  ");
+  sources(io, answer["threat_sources"]);
+  if (str(answer["final_url"]) != str(answer["url"])) field(io, "Ends at", str(answer["final_url"]));
+  // A "domain" that is not an object has no "age_days" either.
+  const Value& ageDays = answer["domain"]["age_days"];
+  if (!ageDays.isAbsent()) field(io, "Domain age", shown(ageDays) + " days");
+  field(io, "Report", str(answer["report"]));
+
+  if (verdict == "unknown") return 2;
+  return tone > 0 ? 1 : 0;
+}
+
+}  // namespace ulvenark

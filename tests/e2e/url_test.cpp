@@ -1,0 +1,100 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "service_fixture.h"
+
+namespace ulvenark::e2e {
+namespace {
+
+using ::testing::MatchesRegex;
+
+using UrlTest = ServiceTest;
+
+TEST_F(UrlTest, StandInScanIsShownAfterExactlyTwoPolls) {
+  auto start = std::chrono::steady_clock::now();
+  Result r = ulvenark({"url", "https://ok.example"});
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_THAT(r.out, MatchesRegex("SAFE  https://ok\\.example  safety 96 of 100\n"
+                                  "  The page loads normally, .*\n"
+                                  "  Listed by        no source\n"
+                                  "  Domain age       4017 days\n"
+                                  "  Report           https://ulvenark\\.example/scan/scan-[0-9]+\n"));
+  auto requests = service.requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[0].method, "POST");
+  EXPECT_EQ(requests[0].path, "/api/v1/url");
+  EXPECT_EQ(requests[0].header("content-type"), "application/json");
+  EXPECT_EQ(requests[0].body, R"({"fresh":false,"url":"https://ok.example"})");
+  for (int i : {1, 2}) {
+    EXPECT_EQ(requests[i].method, "GET");
+    EXPECT_THAT(requests[i].path, MatchesRegex("/api/v1/url/scan-[0-9]+"));
+    EXPECT_EQ(requests[i].path, requests[1].path);
+    EXPECT_EQ(requests[i].query, "");
+  }
+}
+
+TEST_F(UrlTest, FreshIsAlwaysSentAndLinkIsTheSameCommand) {
+  service.setReply("POST", "/api/v1/url",
+                   {.body = R"({"status":"done","verdict":"high","url":"u","safety_score":3})"});
+  struct Case {
+    std::vector<std::string> args;
+    std::string body;
+  } cases[] = {
+      {{"url", "https://a.example"}, R"({"fresh":false,"url":"https://a.example"})"},
+      {{"--fresh", "link", "https://a.example/<x>"},
+       R"({"fresh":true,"url":"https://a.example/\u003cx\u003e"})"},
+  };
+  for (const Case& c : cases) {
+    service.clearRequests();
+    Result r = ulvenark(c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "HIGH  u  safety 3 of 100\n  Listed by        no source\n");
+    auto requests = service.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].body, c.body);
+  }
+}
+
+TEST_F(UrlTest, IndicatorCountsSecondsOnATerminalAndIsErasedBeforeTheResult) {
+  service.setReply("POST", "/api/v1/url",
+                   {.body = R"({"status":"done","verdict":"safe","url":"u","safety_score":90})",
+                    .delay = std::chrono::milliseconds(2500)});
+  Invocation terminal;
+  terminal.stderrTerminal = true;
+  Result r = ulvenark({"url", "https://slow.example/\x1b[2Jx"}, terminal);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "SAFE  u  safety 90 of 100\n  Listed by        no source\n");
+  EXPECT_EQ(r.err,
+            "\r\x1b[KScanning https://slow.example/[2Jx, 0 s"
+            "\r\x1b[KScanning https://slow.example/[2Jx, 1 s"
+            "\r\x1b[KScanning https://slow.example/[2Jx, 2 s"
+            "\r\x1b[K");
+}
+
+TEST_F(UrlTest, NoIndicatorOnAPipeOrWithJsonOrQuiet) {
+  service.setReply("POST", "/api/v1/url", {.body = R"({"status":"done","verdict":"safe"})"});
+  struct Case {
+    std::vector<std::string> args;
+    bool stderrTerminal;
+  } cases[] = {
+      {{"url", "https://a.example"}, false},
+      {{"--json", "url", "https://a.example"}, true},
+      {{"-q", "url", "https://a.example"}, true},
+  };
+  for (const Case& c : cases) {
+    Invocation how;
+    how.stderrTerminal = c.stderrTerminal;
+    Result r = ulvenark(c.args, how);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out, "");
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+}  // namespace
+}  // namespace ulvenark::e2e
