@@ -1,0 +1,109 @@
+#include "checks/indicator_list.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace ulvenark {
+namespace {
+
+using List = std::vector<std::string>;
+
+struct Fed {
+  List list;
+  bool waitedForEnd = false;  // only known when the input was left open
+};
+
+// Reads the list from a pipe fed by another thread. With `thenOpen` the pipe
+// stays open after the input, so a reader that wants more than the rules need
+// would wait: the pipe is closed after a few seconds and that is reported.
+Fed feed(const std::string& input, bool thenOpen = false) {
+  std::signal(SIGPIPE, SIG_IGN);  // the reader may stop before all is written
+  int fds[2];
+  EXPECT_EQ(pipe(fds), 0);
+  std::promise<void> readerDone;
+  std::future<void> done = readerDone.get_future();
+  Fed fed;
+  std::thread writer([&, w = fds[1]] {
+    for (std::size_t at = 0; at < input.size();) {
+      ssize_t n = write(w, input.data() + at, input.size() - at);
+      if (n <= 0) break;
+      at += static_cast<std::size_t>(n);
+    }
+    if (thenOpen) {
+      fed.waitedForEnd = done.wait_for(std::chrono::seconds(5)) == std::future_status::timeout;
+    }
+    close(w);
+  });
+  fed.list = readList(fds[0]);
+  close(fds[0]);
+  readerDone.set_value();
+  writer.join();
+  return fed;
+}
+
+TEST(ReadList, LinesTrimmedAndSkipped) {
+  struct Case {
+    std::string input;
+    List list;
+  } cases[] = {
+      {"a\n# c\n\n  b \r\n", {"a", "b"}},
+      {"", {}},
+      {"a\r\nb", {"a", "b"}},  // a last line without a line feed
+      {"a\nb\r", {"a", "b"}},
+      {"\xc2\xa0\t x \xe3\x80\x80\n", {"x"}},  // Unicode white space at both ends
+      {"  # spaced comment\n\t\r\n", {}},
+      {"x#y\na\na\n-\n", {"x#y", "a", "a", "-"}},
+      {"a b\n", {"a b"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(feed(c.input).list, c.list) << c.input;
+}
+
+TEST(ReadList, AtMostTwoThousandIndicatorsAndNoWaitForMore) {
+  std::string input;
+  List expected;
+  for (int i = 1; i <= 2001; ++i) {
+    input += "# note\n\n  " + std::to_string(i) + " \n";
+    if (i <= 2000) expected.push_back(std::to_string(i));
+  }
+  Fed fed = feed(input, true);
+  EXPECT_EQ(fed.list, expected);
+  EXPECT_FALSE(fed.waitedForEnd);
+
+  input.erase(input.rfind("# note"));  // exactly 2,000, then the end
+  EXPECT_EQ(feed(input).list, expected);
+}
+
+TEST(ReadList, LineLimitCountsTheLineEnd) {
+  const std::string fits(65535, 'x');
+  const std::string tooLong(65536, 'x');
+  struct Case {
+    const char* name;
+    std::string input;
+    List list;
+  } cases[] = {
+      {"65,535 bytes and LF", "a\n" + fits + "\nb\n", {"a", fits, "b"}},
+      {"65,536 bytes and LF", "a\n" + tooLong + "\nb\n", {"a"}},
+      {"65,534 bytes and CRLF", "a\n" + fits.substr(1) + "\r\nb\n", {"a", fits.substr(1), "b"}},
+      {"65,535 bytes and CRLF", "a\n" + fits + "\r\nb\n", {"a"}},
+      {"blanks count before trimming", "a\n " + fits + "\nb\n", {"a"}},
+      {"65,536 bytes at the end without LF", "a\n" + tooLong, {"a", tooLong}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(feed(c.input).list, c.list) << c.name;
+
+  // An over-long line ends reading without waiting for the rest of it.
+  Fed fed = feed("a\n" + tooLong + "x", true);
+  EXPECT_EQ(fed.list, List{"a"});
+  EXPECT_FALSE(fed.waitedForEnd);
+}
+
+TEST(ReadList, ReadErrorEndsTheList) { EXPECT_EQ(readList(-1), List{}); }
+
+}  // namespace
+}  // namespace ulvenark

@@ -1,0 +1,61 @@
+#include "checks/verdict.h"
+
+#include <gtest/gtest.h>
+
+namespace ulvenark {
+namespace {
+
+TEST(VerdictTone, WholeWordComparedExactly) {
+  struct Case {
+    const char* verdict;
+    int tone;
+  } cases[] = {
+      {"high", 1},      {"critical", 1},   {"malicious", 1}, {"medium", 2},
+      {"suspicious", 2}, {"clean", 0},     {"", 0},          {"Malicious", 0},
+      {"HIGH", 0},       {"Suspicious", 0}, {"malicious ", 0}, {"very_bad", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(verdictTone(c.verdict), c.tone) << c.verdict;
+}
+
+Value src(Value::Object members) { return Value::object(std::move(members)); }
+Value text(const char* s) { return Value::string(s); }
+Value flag(bool b) { return Value::boolean(b); }
+
+TEST(Sources, ListedAndSilentLines) {
+  struct Case {
+    const char* name;
+    Value list;
+    std::string out;
+  } cases[] = {
+      {"absent", Value(), "  Listed by        no source\n"},
+      {"not an array", src({{"source", text("a")}, {"listed", flag(true)}}),
+       "  Listed by        no source\n"},
+      {"listed with and without detail, in order",
+       Value::array({src({{"source", text("a")}, {"listed", flag(true)}, {"detail", text("botnet")}}),
+                     src({{"source", text("b")}, {"listed", flag(true)}})}),
+       "  Listed by        a (botnet); b ()\n"},
+      {"answered false wins over listed true",
+       Value::array({src({{"source", text("a")}, {"answered", flag(false)}, {"listed", flag(true)}}),
+                     src({{"source", text("b")}, {"answered", flag(false)}})}),
+       "  Listed by        no source\n  Did not answer   a, b\n"},
+      {"only booleans count",
+       Value::array({src({{"source", text("a")}, {"answered", text("false")}, {"listed", text("true")}}),
+                     src({{"source", text("b")}, {"answered", Value::number("0")}, {"listed", Value::number("1")}}),
+                     src({{"source", text("c")}, {"answered", flag(true)}, {"listed", flag(false)}}),
+                     text("d"), Value()}),
+       "  Listed by        no source\n"},
+      {"values sanitised",
+       Value::array({src({{"source", text("a\x1b[31m")}, {"listed", flag(true)}, {"detail", text("x\ny")}}),
+                     src({{"source", text("\t\xe2\x80\x8b" "b")}, {"answered", flag(false)}})}),
+       "  Listed by        a[31m (x y)\n  Did not answer    b\n"},
+  };
+  for (const Case& c : cases) {
+    StringWriter out, err;
+    Output io({.stdOut = out, .stdErr = err}, false);
+    sources(io, c.list);
+    EXPECT_EQ(out.text(), c.out) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace ulvenark
