@@ -1,8 +1,15 @@
 #include "platform/system.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string_view>
 
 namespace ulvenark::platform {
@@ -39,6 +46,109 @@ std::string configFolder() {
   std::string_view home = envOrEmpty("HOME");
   return home.empty() ? std::string() : std::string(home) + "/.config";
 #endif
+}
+
+void setEnvironment(const char* name, const std::string& value) {
+  setenv(name, value.c_str(), 1);
+}
+
+namespace {
+
+Error systemError(const std::string& what, int code) {
+  return Error(what + ": " + std::strerror(code));
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<Error> makePrivateFolders(const std::string& folder) {
+  if (folder.empty() || mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) return std::nullopt;
+  if (errno != ENOENT) return systemError(folder, errno);
+  std::string parent = std::filesystem::path(folder).parent_path().string();
+  if (parent != folder) {
+    if (std::optional<Error> failed = makePrivateFolders(parent)) return failed;
+  }
+  if (mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) return std::nullopt;
+  return systemError(folder, errno);
+}
+
+std::optional<Error> replacePrivateFile(const std::string& path, std::string_view contents) {
+  std::string temporary = path + ".XXXXXX";
+  int fd = mkstemp(temporary.data());  // a new file, owner read and write only
+  if (fd < 0) return systemError(path, errno);
+  bool done = writeAll(fd, contents) && fsync(fd) == 0;
+  int reason = errno;
+  // Exactly 0600 even when the file-creation mask took more away; a refusal
+  // leaves the file no looser.
+  fchmod(fd, 0600);
+  if (close(fd) != 0 && done) {
+    done = false;
+    reason = errno;
+  }
+  if (done && rename(temporary.c_str(), path.c_str()) == 0) return std::nullopt;
+  if (done) reason = errno;
+  unlink(temporary.c_str());
+  return systemError(path, reason);
+}
+
+namespace {
+
+// What a signal handler needs to show typed input again.
+int gHiddenFd = -1;
+struct termios gShownSettings;
+constexpr int kEndingSignals[] = {SIGINT, SIGQUIT, SIGHUP, SIGTERM};
+struct sigaction gPreviousActions[std::size(kEndingSignals)];
+
+extern "C" void showInputAndEnd(int signal) {
+  tcsetattr(gHiddenFd, TCSANOW, &gShownSettings);
+  // The handler was reset to the default action on entry (SA_RESETHAND): the
+  // raised signal ends the process as soon as this handler returns.
+  raise(signal);
+}
+
+void catchEndingSignals() {
+  struct sigaction action {};
+  action.sa_handler = showInputAndEnd;
+  action.sa_flags = SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    sigaction(kEndingSignals[i], nullptr, &gPreviousActions[i]);
+    // A signal the caller chose to ignore stays ignored.
+    if (gPreviousActions[i].sa_handler != SIG_IGN) sigaction(kEndingSignals[i], &action, nullptr);
+  }
+}
+
+void restoreSignalActions() {
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    sigaction(kEndingSignals[i], &gPreviousActions[i], nullptr);
+  }
+}
+
+}  // namespace
+
+HiddenInput::HiddenInput(int fd) {
+  if (tcgetattr(fd, &gShownSettings) != 0) return;
+  gHiddenFd = fd;
+  struct termios hidden = gShownSettings;
+  hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  catchEndingSignals();
+  active_ = tcsetattr(fd, TCSANOW, &hidden) == 0;
+  if (!active_) restoreSignalActions();
+}
+
+HiddenInput::~HiddenInput() {
+  if (!active_) return;
+  tcsetattr(gHiddenFd, TCSANOW, &gShownSettings);
+  restoreSignalActions();
 }
 
 }  // namespace ulvenark::platform

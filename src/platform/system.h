@@ -1,5 +1,9 @@
 #pragma once
+#include <optional>
 #include <string>
+#include <string_view>
+
+#include "util/error.h"
 
 // Everything that differs between operating systems lives behind this header.
 namespace ulvenark::platform {
@@ -14,5 +18,38 @@ bool isTerminal(int fd);
 
 // The folder the system names for per-user settings, or the empty text.
 std::string configFolder();
+
+// Sets an environment variable of this process only (the calling shell keeps
+// its own); a refusal is ignored.
+void setEnvironment(const char* name, const std::string& value);
+
+// Creates `folder` and every missing folder above it, each owner-only (0700,
+// less what the file-creation mask removes). Existing folders are left as they
+// are. On failure: "<folder>: <the system's reason>".
+std::optional<Error> makePrivateFolders(const std::string& folder);
+
+// Replaces the file at `path` with `contents` in one step: they go to a new
+// owner-only (0600) file beside it, are flushed to disk, and that file is
+// renamed over `path`. A failure leaves `path` as it was and removes the new
+// file. On failure: "<path>: <the system's reason>".
+std::optional<Error> replacePrivateFile(const std::string& path, std::string_view contents);
+
+// While it lives, what is typed at the terminal on `fd` is not shown. The
+// terminal's settings come back when it goes, and also when an interrupt,
+// quit, hang-up or termination signal ends the process meanwhile. Does nothing
+// when `fd` is not a terminal. One at a time.
+class HiddenInput {
+ public:
+  explicit HiddenInput(int fd);
+  ~HiddenInput();
+  HiddenInput(const HiddenInput&) = delete;
+  HiddenInput& operator=(const HiddenInput&) = delete;
+
+  // True when echo was turned off, so that the line end typed is not shown.
+  bool active() const { return active_; }
+
+ private:
+  bool active_ = false;
+};
 
 }  // namespace ulvenark::platform

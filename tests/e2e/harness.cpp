@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -60,6 +61,33 @@ Channel makeChannel(bool terminal) {
   return c;
 }
 
+// Standard input: a pipe, or a pseudo-terminal in its usual line mode (echo
+// on, "\x03" interrupts).
+struct Input {
+  int parentEnd = -1;
+  int childEnd = -1;
+  bool terminal = false;
+};
+
+Input makeInput(bool terminal) {
+  Input in;
+  in.terminal = terminal;
+  if (terminal) {
+    if (openpty(&in.parentEnd, &in.childEnd, nullptr, nullptr, nullptr) != 0) {
+      throw std::runtime_error("openpty failed");
+    }
+    fcntl(in.childEnd, F_SETFD, FD_CLOEXEC);
+  } else {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    in.parentEnd = fds[1];
+    in.childEnd = fds[0];
+  }
+  fcntl(in.parentEnd, F_SETFD, FD_CLOEXEC);
+  fcntl(in.parentEnd, F_SETFL, O_NONBLOCK);
+  return in;
+}
+
 std::vector<std::string> environmentFor(const Invocation& how, const std::string& home) {
   std::map<std::string, std::string> vars = {
       {"PATH", "/usr/local/bin:/usr/bin:/bin"},
@@ -100,57 +128,62 @@ Result run(const Invocation& how) {
   for (std::string& e : env) envPtrs.push_back(e.data());
   envPtrs.push_back(nullptr);
 
-  int stdinFds[2];
-  if (pipe2(stdinFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  fcntl(stdinFds[1], F_SETFL, O_NONBLOCK);
+  Input in = makeInput(how.stdinTerminal);
   Channel out = makeChannel(how.stdoutTerminal);
   Channel err = makeChannel(how.stderrTerminal);
 
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    dup2(stdinFds[0], 0);
+    if (in.terminal) setsid();  // a session of its own, to take the terminal as its own
+    dup2(in.childEnd, 0);
+    if (in.terminal) ioctl(0, TIOCSCTTY, 0);
     dup2(out.childEnd, 1);
     dup2(err.childEnd, 2);
     execve(argvPtrs[0], argvPtrs.data(), envPtrs.data());
     _exit(127);
   }
-  close(stdinFds[0]);
+  // A terminal stays open on this side, so that its settings can still be read
+  // once the program has ended.
+  if (!in.terminal) close(in.childEnd);
   close(out.childEnd);
   close(err.childEnd);
 
-  // Feed standard input while reading both outputs, so that neither side can
-  // block the other.
+  // Feed standard input while reading both outputs (and the input terminal's
+  // echo), so that neither side can block the other.
   signal(SIGPIPE, SIG_IGN);
   Result result;
   std::string_view pending = how.stdinText;
-  int inFd = stdinFds[1];
-  if (pending.empty()) {
-    close(inFd);
-    inFd = -1;
-  }
-  bool outOpen = true, errOpen = true;
+  bool feeding = true;
+  auto finishInput = [&] {
+    feeding = false;
+    if (!in.terminal) {  // closing a terminal would hang it up
+      close(in.parentEnd);
+      in.parentEnd = -1;
+    }
+  };
+  if (pending.empty()) finishInput();
+  bool outOpen = true, errOpen = true, echoOpen = in.terminal;
   while (outOpen || errOpen) {
-    pollfd fds[3] = {{outOpen ? out.parentEnd : -1, POLLIN, 0},
+    bool feedNow = feeding && result.out.find(how.stdinAfter) != std::string::npos;
+    pollfd fds[4] = {{outOpen ? out.parentEnd : -1, POLLIN, 0},
                      {errOpen ? err.parentEnd : -1, POLLIN, 0},
-                     {inFd, POLLOUT, 0}};
-    if (poll(fds, 3, -1) < 0) {
+                     {feedNow ? in.parentEnd : -1, POLLOUT, 0},
+                     {echoOpen ? in.parentEnd : -1, POLLIN, 0}};
+    if (poll(fds, 4, -1) < 0) {
       if (errno == EINTR) continue;
       break;
     }
     if (fds[0].revents != 0) outOpen = drain(out.parentEnd, result.out);
     if (fds[1].revents != 0) errOpen = drain(err.parentEnd, result.err);
-    if (inFd >= 0 && fds[2].revents != 0) {
-      ssize_t n = write(inFd, pending.data(), pending.size());
+    if (fds[2].revents != 0) {
+      ssize_t n = write(in.parentEnd, pending.data(), pending.size());
       if (n > 0) pending.remove_prefix(static_cast<size_t>(n));
       if (n < 0 && errno != EINTR && errno != EAGAIN) pending = {};
-      if (pending.empty()) {
-        close(inFd);
-        inFd = -1;
-      }
+      if (pending.empty()) finishInput();
     }
+    if (fds[3].revents != 0) echoOpen = drain(in.parentEnd, result.echoed);
   }
-  if (inFd >= 0) close(inFd);
   close(out.parentEnd);
   close(err.parentEnd);
 
@@ -158,6 +191,15 @@ Result run(const Invocation& how) {
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (in.terminal) {
+    // The echo of the last input may still be on its way through the terminal.
+    pollfd echo = {in.parentEnd, POLLIN, 0};
+    while (echoOpen && poll(&echo, 1, 50) > 0) echoOpen = drain(in.parentEnd, result.echoed);
+    struct termios settings {};
+    result.echoesAtEnd = tcgetattr(in.childEnd, &settings) == 0 && (settings.c_lflag & ECHO) != 0;
+    close(in.childEnd);
+  }
+  if (in.parentEnd >= 0) close(in.parentEnd);
   return result;
 }
 

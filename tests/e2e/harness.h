@@ -29,7 +29,13 @@ struct Invocation {
   // which holds only PATH, HOME and XDG_CONFIG_HOME (both inside `home`).
   std::map<std::string, std::string> env;
   std::vector<std::string> unset;  // names removed from the clean environment
-  std::string stdinText;           // standard input; closed after it
+  std::string stdinText;           // standard input; closed after it (not on a terminal)
+  // Holds back stdinText until standard output shows this text (a prompt).
+  std::string stdinAfter;
+  // A pseudo-terminal for standard input, in its usual line mode with echo on,
+  // and the program's controlling terminal, so "\x03" interrupts it. It stays
+  // open: a program that reads to the end needs "\x04" in stdinText.
+  bool stdinTerminal = false;
   bool stdoutTerminal = false;     // a pseudo-terminal for standard output
   bool stderrTerminal = false;     // and for standard error
   std::string home;                // HOME to use; a fresh temporary folder when empty
@@ -39,6 +45,10 @@ struct Result {
   int status = -1;  // exit status, or 128 + signal
   std::string out;
   std::string err;
+  // With stdinTerminal: what that terminal showed of the typed input (its
+  // echo), and whether it echoes again once the program has ended.
+  std::string echoed;
+  bool echoesAtEnd = false;
 };
 
 Result run(const Invocation& how);
