@@ -3,19 +3,9 @@
 #include <utf8proc.h>
 
 #include "present/display.h"
+#include "util/unicode_space.h"
 
 namespace ulvenark {
-
-namespace {
-
-// The White_Space property of Unicode: a fixed list of 25 code points.
-bool isWhiteSpace(char32_t c) {
-  return (c >= U'\u0009' && c <= U'\u000D') || c == U' ' || c == U'\u0085' || c == U'\u00A0' ||
-         c == U'\u1680' || (c >= U'\u2000' && c <= U'\u200A') || c == U'\u2028' ||
-         c == U'\u2029' || c == U'\u202F' || c == U'\u205F' || c == U'\u3000';
-}
-
-}  // namespace
 
 std::string styled(std::string_view code, std::string_view text, bool colorOn) {
   if (!colorOn) return std::string(text);
