@@ -1,0 +1,18 @@
+#pragma once
+#include <string>
+
+#include "client/answer.h"
+#include "client/request.h"
+#include "present/output.h"
+
+namespace ulvenark {
+
+// Has the service analyse one local file, with the progress line naming its
+// base name while the file is sent.
+Expected<DecodedAnswer> scanFile(Output& io, Api& api, const std::string& path);
+
+// The verdict line with the file's name and threat score, the summary and the
+// detail lines; 1 when the verdict's tone is red or yellow, else 0.
+int showFile(Output& io, const DecodedAnswer& answer);
+
+}  // namespace ulvenark
