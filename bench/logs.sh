@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# `ulvenark logs` on large inputs, against the stand-in. Needs an optimised build.
+#  - 20,000,000 bytes on standard input: peak memory (/usr/bin/time -v), goal
+#    under 48 MiB.
+#  - a 1 GiB file: whole-process time (hyperfine) against the same command on a
+#    file holding only its last 3,141,632 bytes, goal at most 1.2 times.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${BUILD_DIR:-build/default}
+bin=$build/ulvenark
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+line='203.0.113.7 - - [10/Oct/2024:13:55:36 +0000] "GET /index.html HTTP/1.1" 200 5120 "-" "curl/8"'
+# $1 bytes of access-log lines (yes ends by SIGPIPE, which is no failure here).
+lines() { { yes "$line" || true; } | head -c "$1"; }
+
+lines 20000000 >"$work/stdin.log"
+lines 3141632 >"$work/tail.log"
+{ lines $((1073741824 - 3141632)); cat "$work/tail.log"; } >"$work/1gib.log"
+sync  # so that writing back the new gigabyte does not disturb the timings
+
+(
+  . scripts/lib/stand-in.sh
+  start_stand_in "$build"
+
+  kib=$(cat "$work/stdin.log" | /usr/bin/time -v "$bin" logs - 2>&1 >/dev/null |
+        sed -n 's/.*Maximum resident set size (kbytes): //p')
+  echo "logs - on 20,000,000 bytes of standard input:" \
+    "peak memory $((kib / 1024)) MiB (goal: under 48 MiB)"
+
+  # Run in both orders and compare the sums, so that a load that changes during
+  # the runs (the stand-in's share of the time is large) does not favour either.
+  big="$bin logs $work/1gib.log" tail="$bin logs $work/tail.log"
+  hyperfine -N --warmup 3 --runs "${RUNS:-20}" --export-csv "$work/times1.csv" "$big" "$tail"
+  hyperfine -N --warmup 3 --runs "${RUNS:-20}" --export-csv "$work/times2.csv" "$tail" "$big"
+  awk -F, 'FNR > 1 { big = $1 ~ /1gib/; mean[big] += $2; median[big] += $4 }
+    END { printf "logs on a 1 GiB file: %.2f times the time on its last 3,141,632 bytes " \
+                 "(medians %.2f; goal: at most 1.2)\n", mean[1] / mean[0], median[1] / median[0] }' \
+    "$work/times1.csv" "$work/times2.csv"
+)

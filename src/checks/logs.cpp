@@ -1,0 +1,133 @@
+#include "checks/logs.h"
+
+#include <charconv>
+#include <cstdint>
+#include <string_view>
+
+#include "client/text_input.h"
+#include "present/display.h"
+#include "present/progress.h"
+#include "present/text.h"
+#include "util/base_name.h"
+
+namespace ulvenark {
+
+namespace {
+
+constexpr std::size_t kFindingsShown = 15;
+constexpr std::size_t kLineTextShown = 160;  // code points
+
+// The level as a whole number; 0 unless it is a number written as an integer
+// that fits in 64 bits (so 2.0 and 2e0 are 0).
+std::int64_t levelOf(const Value& level) {
+  if (!level.isNumber()) return 0;
+  const std::string& text = level.text();
+  std::int64_t value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return 0;
+  return value;
+}
+
+int levelTone(std::int64_t level) {
+  switch (level) {
+    case 1:
+    case 2:
+      return 1;
+    case 3:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+// The colour of a finding's label; empty for labels that stay plain.
+std::string_view severityColor(std::string_view label) {
+  if (label == "critical") return "1;31";
+  if (label == "high") return "31";
+  if (label == "medium") return "33";
+  return "";
+}
+
+// The first `limit` code points of sanitised text, with an ellipsis when more
+// followed.
+std::string cutToCodePoints(std::string_view text, std::size_t limit) {
+  std::size_t bytes = 0;
+  for (std::size_t n = 0; n < limit && bytes < text.size(); ++n) {
+    bytes += firstCodePoint(text.substr(bytes)).size;
+  }
+  if (bytes == text.size()) return std::string(text);
+  return std::string(text.substr(0, bytes)) + "\u2026";
+}
+
+void showFinding(Output& io, const Value& finding) {
+  std::string label = str(finding["probably_harmless"]).empty() ? str(finding["severity"])
+                                                                : std::string("harmless");
+  std::string padded = padRight(label, 9);
+  if (std::string_view code = severityColor(label); !code.empty()) {
+    padded = styled(code, padded, io.colorOn());
+  }
+  io.out().write("  " + padded + " " + str(finding["title"]) + "\n");
+
+  if (finding["lines"].items().empty()) return;
+  const Value& line = finding["lines"][0];  // only the first line is shown
+  std::string place = styled("2", str(line["log"]) + ":" + shown(line["line"]), io.colorOn());
+  io.out().write("            " + place + " " + cutToCodePoints(str(line["text"]), kLineTextShown) +
+                 "\n");
+}
+
+void showFindings(Output& io, const Value& findings) {
+  const Value::Array& all = findings.items();
+  if (all.empty()) return;
+  io.out().write("\nFindings\n");
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (i == kFindingsShown) {
+      io.out().write("  and " + std::to_string(all.size() - kFindingsShown) +
+                     " more, see --json\n");
+      return;
+    }
+    showFinding(io, all[i]);
+  }
+}
+
+void showSteps(Output& io, const Value& steps) {
+  const Value::Array& all = steps.items();
+  if (all.empty()) return;
+  std::string text = "\nWhat to do\n";
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    text += "  " + std::to_string(i + 1) + ". " + str(all[i]["action"]) + "\n";
+  }
+  io.out().write(text);
+}
+
+}  // namespace
+
+Expected<DecodedAnswer> analyzeLogs(Api& api, Output& io, std::span<const std::string> paths) {
+  Value::Array logs;
+  for (const std::string& path : paths) {
+    std::string name = path == "-" ? "stdin" : baseName(path);
+    logs.push_back(Value::object(
+        {{"name", Value::string(std::move(name))}, {"text", Value::string(readText(path, io))}}));
+  }
+  Progress progress(io, "Reading the logs");
+  Expected<DecodedAnswer> answer =
+      api.post("/logs/analyze", Value::object({{"logs", Value::array(std::move(logs))}}));
+  progress.stop();
+  return answer;
+}
+
+int showLogs(Output& io, const DecodedAnswer& answer) {
+  int tone = levelTone(levelOf(answer["level"]));
+  int status = tone == 0 ? 0 : 1;
+  head(io, tone, str(answer["verdict"]),
+       styled("2", shown(answer["score"]) + " of 100", io.colorOn()));
+  if (std::string headline = str(answer["headline"]); !headline.empty()) {
+    io.out().write(styled("1", headline, io.colorOn()) + "\n");
+  }
+  wrap(io, str(answer["summary"]), "");
+  if (io.quiet()) return status;
+  showFindings(io, answer["findings"]);
+  showSteps(io, answer["next_steps"]);
+  return status;
+}
+
+}  // namespace ulvenark

@@ -1,0 +1,191 @@
+#include "client/text_input.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utf8proc.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include "present/display.h"
+#include "util/fatal.h"
+
+namespace ulvenark {
+
+namespace {
+
+// Input that cannot skip to its tail is cut back to kInputLimit whenever more
+// than this is held, so a long pipe costs bounded memory.
+constexpr std::size_t kHoldLimit = 4 * kInputLimit;
+constexpr std::size_t kChunk = 65'536;
+
+enum class ByteOrder { None, Little, Big };
+
+ByteOrder byteOrderMark(std::string_view bytes) {
+  if (bytes.starts_with("\xFF\xFE")) return ByteOrder::Little;
+  if (bytes.starts_with("\xFE\xFF")) return ByteOrder::Big;
+  return ByteOrder::None;
+}
+
+// The 16-bit unit at byte i (i + 1 must exist).
+char16_t unitAt(std::string_view bytes, std::size_t i, ByteOrder order) {
+  unsigned first = static_cast<unsigned char>(bytes[i]);
+  unsigned second = static_cast<unsigned char>(bytes[i + 1]);
+  return static_cast<char16_t>(order == ByteOrder::Little ? first | second << 8
+                                                          : first << 8 | second);
+}
+
+bool isHighSurrogate(char32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool isLowSurrogate(char32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+// UTF-16 without a mark; a last odd byte is dropped, an unpaired surrogate
+// becomes U+FFFD.
+std::string decodeUtf16(std::string_view bytes, ByteOrder order) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    char32_t unit = unitAt(bytes, i, order);
+    if (isHighSurrogate(unit) && i + 3 < bytes.size()) {
+      char32_t low = unitAt(bytes, i + 2, order);
+      if (isLowSurrogate(low)) {
+        appendUtf8(text, 0x10000 + (unit - 0xD800) * 0x400 + (low - 0xDC00));
+        i += 2;
+        continue;
+      }
+    }
+    appendUtf8(text, isHighSurrogate(unit) || isLowSurrogate(unit) ? U'\uFFFD' : unit);
+  }
+  return text;
+}
+
+// The length of the valid UTF-8 sequence that starts the bytes, or 0.
+std::size_t validSequence(std::string_view bytes) {
+  if (static_cast<unsigned char>(bytes.front()) < 0x80) return 1;
+  utf8proc_int32_t codePoint = 0;
+  utf8proc_ssize_t size = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(bytes.data()),
+                                           static_cast<utf8proc_ssize_t>(bytes.size()), &codePoint);
+  return size > 0 ? static_cast<std::size_t>(size) : 0;
+}
+
+// UTF-8 passed through, with one "?" for each run of bytes that is not.
+// utf8proc tells only that a sequence is invalid, not how long it is, so a bad
+// run is walked a byte at a time until a valid sequence starts.
+std::string decodeUtf8(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    std::size_t start = i;
+    while (i < bytes.size()) {
+      std::size_t size = validSequence(bytes.substr(i));
+      if (size == 0) break;
+      i += size;
+    }
+    text.append(bytes.substr(start, i - start));
+    if (i == bytes.size()) break;
+    text += '?';
+    while (i < bytes.size() && validSequence(bytes.substr(i)) == 0) ++i;
+  }
+  return text;
+}
+
+// What has been read of an input so far.
+struct Held {
+  std::string bytes;
+  std::uint64_t skipped = 0;  // bytes of the input before `bytes`
+  std::string start;          // the input's first two bytes, once they are skipped
+
+  void keepLast(std::size_t n) {
+    if (bytes.size() <= n) return;
+    if (skipped == 0) start = bytes.substr(0, 2);
+    std::size_t cut = bytes.size() - n;
+    bytes.erase(0, cut);
+    skipped += cut;
+  }
+};
+
+// The system's text for errno, after the operation and the path.
+[[noreturn]] void failed(std::string_view operation, const std::string& path) {
+  const char* reason = std::strerror(errno);
+  die(std::string(operation) + " " + str(path) + ": " + reason);
+}
+
+// Closes a file on every way out, die() included.
+struct FileCloser {
+  int fd;
+  ~FileCloser() { close(fd); }
+};
+
+// A large regular file is read from its tail only. Any failure here is
+// silent: reading then starts where the file stands.
+void skipToTail(int fd, Held& held) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      info.st_size <= static_cast<off_t>(kInputLimit)) {
+    return;
+  }
+  char mark[2];
+  if (pread(fd, mark, sizeof mark, 0) == sizeof mark) held.start.assign(mark, sizeof mark);
+  off_t at = lseek(fd, info.st_size - static_cast<off_t>(kInputLimit), SEEK_SET);
+  if (at > 0) held.skipped = static_cast<std::uint64_t>(at);
+}
+
+void readAll(int fd, const std::string& path, Held& held) {
+  // The most ever held, reserved once so that the buffer never moves.
+  held.bytes.reserve(kHoldLimit + kChunk);
+  for (;;) {
+    std::size_t size = held.bytes.size();
+    held.bytes.resize(size + kChunk);
+    ssize_t n = read(fd, held.bytes.data() + size, kChunk);
+    if (n < 0 && errno != EINTR) failed("read", path);
+    held.bytes.resize(size + static_cast<std::size_t>(n > 0 ? n : 0));
+    if (n == 0) return;
+    if (held.bytes.size() > kHoldLimit) held.keepLast(kInputLimit);
+  }
+}
+
+// A tail starts with its first whole line. It is decoded as the whole input
+// would be: a UTF-16 input, known by the mark at its start, keeps its byte
+// order, and its tail is read in units counted from the input's start.
+std::string decodeTail(const Held& held) {
+  std::string_view tail = held.bytes;
+  ByteOrder order = byteOrderMark(held.start);
+  if (order == ByteOrder::None) {
+    std::size_t lineFeed = tail.find('\n');
+    return decodeUtf8(lineFeed == std::string_view::npos ? tail : tail.substr(lineFeed + 1));
+  }
+  std::size_t from = held.skipped % 2;
+  for (std::size_t i = from; i + 1 < tail.size(); i += 2) {
+    if (unitAt(tail, i, order) == u'\n') return decodeUtf16(tail.substr(i + 2), order);
+  }
+  return decodeUtf16(tail.substr(from), order);
+}
+
+}  // namespace
+
+std::string decode(std::string_view bytes) {
+  ByteOrder order = byteOrderMark(bytes);
+  if (order == ByteOrder::None) return decodeUtf8(bytes);
+  return decodeUtf16(bytes.substr(2), order);
+}
+
+std::string readText(const std::string& path, Output& io) {
+  Held held;
+  if (path == "-") {
+    readAll(STDIN_FILENO, path, held);  // standard input stays open
+  } else {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) failed("open", path);
+    FileCloser closer{fd};
+    skipToTail(fd, held);
+    readAll(fd, path, held);
+  }
+  held.keepLast(kInputLimit);
+  if (held.skipped == 0) return decode(held.bytes);
+  io.err().write(str(path) + " is larger than 3 MB, so only its last 3 MB are read.\n");
+  return decodeTail(held);
+}
+
+}  // namespace ulvenark

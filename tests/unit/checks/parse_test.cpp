@@ -1,0 +1,123 @@
+#include "checks/parse.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace ulvenark {
+namespace {
+
+Value s(std::string text) { return Value::string(std::move(text)); }
+Value n(std::string text) { return Value::number(std::move(text)); }
+
+TEST(CsvCell, ApostropheBeforeFormulaCharactersAndQuotingAfterIt) {
+  struct Case {
+    std::string text;
+    std::string cell;
+  } cases[] = {
+      {"", ""},
+      {"plain text", "plain text"},
+      {"-5", "'-5"},
+      {"=SUM(A1)", "'=SUM(A1)"},
+      {"+1", "'+1"},
+      {"@x", "'@x"},
+      {" =x", " =x"},
+      {"a,b", "\"a,b\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"-a,b", "\"'-a,b\""},
+      {"a\nb", "\"a\nb\""},
+      {"a\rb", "a\rb"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(csvCell(c.text), c.cell) << c.text;
+}
+
+Value record(Value line, Value fields) {
+  return Value::object({{"line", std::move(line)}, {"fields", std::move(fields)}});
+}
+
+// Columns "ip", the number 7, "agent\tname"; records covering the odd cases.
+const Value kAnswer = Value::object({
+    {"format", s("combined\x1b")},
+    {"lines", n("4")},
+    {"columns", Value::array({s("ip"), n("7"), s("agent\tname")})},
+    {"records",
+     Value::array({
+         record(n("1"), Value::object({{"ip", s("-5")},
+                                       {"7", s("seven")},
+                                       {"agent\tname", s("a\tb, \"c\"")}})),
+         record(n("2"), Value::object({{"ip", Value()}, {"7", s("")}})),
+         s("not an object"),
+         record(s("=1+1"), s("fields of the wrong kind")),
+         record(s("3,4"), Value::object({{"ip", s("=cmd")}})),
+     })},
+});
+
+std::string render(const Value& answer, bool csv, bool colour = false) {
+  StringWriter out, err;
+  Output io({.stdOut = out, .stdErr = err}, colour);
+  io.setQuiet(true);  // has no effect on either form
+  EXPECT_EQ(showParse(io, answer, csv), 0);
+  return out.text();
+}
+
+TEST(ShowParse, CsvTable) {
+  EXPECT_EQ(render(kAnswer, true),
+            "line,ip,7,agent name\n"
+            "1,'-5,seven,\"a b, \"\"c\"\"\"\n"
+            "2,,,\n"
+            "<nil>,,,\n"
+            "'=1+1,,,\n"
+            "\"3,4\",'=cmd,,\n");
+  EXPECT_EQ(render(Value::object({{"records", Value::array({record(n("5"), Value())})}}), true),
+            "line,\n5,\n");
+}
+
+TEST(ShowParse, PlainViewLeavesOutEmptyPairs) {
+  EXPECT_EQ(render(kAnswer, false),
+            "combined, 4 lines\n"
+            "1  ip=-5  7=seven  agent name=a b, \"c\"\n"
+            "2  \n"
+            "<nil>  \n"
+            "=1+1  \n"
+            "3,4  ip==cmd\n");
+  EXPECT_EQ(render(kAnswer, false, true),
+            "combined, 4 lines\n"
+            "1  \x1b[2mip=\x1b[0m-5  \x1b[2m7=\x1b[0mseven  \x1b[2magent name=\x1b[0ma b, \"c\"\n"
+            "2  \n"
+            "<nil>  \n"
+            "=1+1  \n"
+            "3,4  \x1b[2mip=\x1b[0m=cmd\n");
+  EXPECT_EQ(render(Value(), false), ", <nil> lines\n");
+}
+
+// Records the size of every write.
+class WriteSizes final : public Writer {
+ public:
+  void write(std::string_view text) override {
+    sizes.push_back(text.size());
+    all += text;
+  }
+  std::vector<std::size_t> sizes;
+  std::string all;
+};
+
+TEST(ShowParse, TableGoesOutInBlocksOfAtMost4KiB) {
+  Value::Array records;
+  std::string expected = "line,c\n";
+  for (int i = 0; i < 2000; ++i) {
+    records.push_back(record(n(std::to_string(i)), Value::object({{"c", s("value")}})));
+    expected += std::to_string(i) + ",value\n";
+  }
+  WriteSizes out;
+  StringWriter err;
+  Output io({.stdOut = out, .stdErr = err}, false);
+  Value answer =
+      Value::object({{"columns", Value::array({s("c")})}, {"records", Value::array(records)}});
+  showParse(io, answer, true);
+  EXPECT_EQ(out.all, expected);
+  EXPECT_LE(out.sizes.size(), expected.size() / 4000 + 1);
+  for (std::size_t size : out.sizes) EXPECT_LE(size, 4096u);
+}
+
+}  // namespace
+}  // namespace ulvenark
