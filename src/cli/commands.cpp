@@ -2,18 +2,22 @@
 
 #include <array>
 
+#include "bridge/bridge.h"
 #include "checks/email.h"
+#include "checks/file.h"
+#include "checks/indicator_list.h"
+#include "checks/logs.h"
+#include "checks/lookup.h"
+#include "checks/parse.h"
+#include "checks/threat.h"
+#include "checks/url.h"
 #include "cli/help.h"
 #include "cli/runners.h"
-#include "util/fatal.h"
+#include "client/login.h"
 
 namespace ulvenark {
 
 namespace {
-
-int notAvailableYet(Context&, std::span<const std::string>) {
-  die("this command is not available yet");
-}
 
 int printVersion(Context& ctx, std::span<const std::string>) {
   ctx.io.out().write(versionLine());
@@ -31,24 +35,87 @@ int runEmail(Context& ctx, std::span<const std::string> args) {
       [&](const std::string& arg) { return checkEmail(ctx.api, arg); }, showEmail);
 }
 
+// Arguments and the output options do not apply: the bridge talks JSON-RPC on
+// standard input and output.
+int runMcp(Context& ctx, std::span<const std::string>) {
+  bridge(0, ctx.io.stdOut(), [&](std::string_view message, AnswerQueue& answers) {
+    return relay(ctx.api.http(), ctx.settings.baseAddress, message, answers);
+  });
+  return 0;
+}
+
+int runFile(Context& ctx, std::span<const std::string> args) {
+  return each(
+      ctx.settings, ctx.io, args,
+      [&](const std::string& path) { return scanFile(ctx.io, ctx.api, path); }, showFile);
+}
+
+int runLogin(Context& ctx, std::span<const std::string> args) {
+  login(ctx.io, ctx.api, args);
+  return 0;
+}
+
+int runAccount(Context& ctx, std::span<const std::string>) {
+  return one2(ctx.settings, ctx.io, getAccount(ctx.api), showAccount);
+}
+
+int runURL(Context& ctx, std::span<const std::string> args) {
+  return each(
+      ctx.settings, ctx.io, args,
+      [&](const std::string& link) { return scanLink(ctx, link); }, showURL);
+}
+
+int runThreatLevel(Context& ctx, std::span<const std::string>) {
+  return one2(ctx.settings, ctx.io, fetchThreatLevel(ctx.api), showThreat);
+}
+
+int runVorta(Context& ctx, std::span<const std::string> args) {
+  return one2(ctx.settings, ctx.io, fetchRisk(ctx.api, args), showRisk);
+}
+
+int runLookup(Context& ctx, std::span<const std::string> args) {
+  // A lone "-" reads the indicators from standard input; beside others it is
+  // an indicator like any other.
+  std::vector<std::string> fromInput;
+  if (args.size() == 1 && args[0] == "-") {
+    fromInput = readList(0);  // standard input
+    args = fromInput;
+  }
+  Lookups lookups(ctx.api, ctx.clock);
+  return each(
+      ctx.settings, ctx.io, args,
+      [&](const std::string& indicator) { return lookups.lookupOne(indicator); }, showLookup);
+}
+
+int runLogs(Context& ctx, std::span<const std::string> args) {
+  return one2(ctx.settings, ctx.io, analyzeLogs(ctx.api, ctx.io, args), showLogs);
+}
+
+int runParse(Context& ctx, std::span<const std::string> args) {
+  return one2(ctx.settings, ctx.io, parseLog(ctx.api, ctx.io, args.front()),
+              [&](Output& io, const DecodedAnswer& answer) {
+                return showParse(io, answer, ctx.settings.csv);
+              });
+}
+
 constexpr std::string_view kIndicator = "ip, domain, link or hash";
 
 constexpr std::array kCommands = {
-    Command{"lookup", true, kIndicator, notAvailableYet},
-    Command{"ip", true, kIndicator, notAvailableYet},
-    Command{"domain", true, kIndicator, notAvailableYet},
-    Command{"hash", true, kIndicator, notAvailableYet},
-    Command{"url", true, "link", notAvailableYet},
-    Command{"link", true, "link", notAvailableYet},
-    Command{"file", true, "path", notAvailableYet},
+    Command{"lookup", true, kIndicator, runLookup},
+    Command{"ip", true, kIndicator, runLookup},
+    Command{"domain", true, kIndicator, runLookup},
+    Command{"hash", true, kIndicator, runLookup},
+    Command{"url", true, "link", runURL},
+    Command{"link", true, "link", runURL},
+    Command{"file", true, "path", runFile},
     Command{"email", true, "address or domain", runEmail},
-    Command{"logs", true, "path", notAvailableYet},
-    Command{"parse", true, "path", notAvailableYet},
-    Command{"threat-level", false, "", notAvailableYet},
-    Command{"vorta", false, "", notAvailableYet},
-    Command{"account", false, "", notAvailableYet},
-    Command{"login", false, "", notAvailableYet},
-    Command{"mcp", false, "", notAvailableYet},
+    Command{"logs", true, "path", runLogs},
+    Command{"parse", true, "path", runParse},
+    Command{"threat-level", false, "", runThreatLevel},
+    Command{"vorta", false, "", runVorta},
+    Command{"account", false, "", runAccount},
+    Command{"login", false, "", runLogin},
+    Command{"mcp", false, "", runMcp},
     Command{"version", false, "", printVersion},
     Command{"help", false, "", printHelp},
 };

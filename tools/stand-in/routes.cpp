@@ -76,13 +76,22 @@ Reply account(const ReceivedRequest& request) {
 
 struct Route {
   std::string_view method;
-  std::string_view path;
+  std::string_view path;  // ending in "/": also every path below it
   Reply (*answer)(const ReceivedRequest&);
 };
 
 constexpr Route kRoutes[] = {
+    {"POST", "/mcp", mcp},
     {"GET", "/api/v1/email", email},
+    {"GET", "/api/v1/lookup", lookup},
     {"GET", "/api/v1/account", account},
+    {"POST", "/api/v1/url", submitScan},
+    {"POST", "/api/v1/file", analyzeFile},
+    {"GET", "/api/v1/url/", pollScan},
+    {"GET", "/api/v1/threat-level", threatLevel},
+    {"GET", "/api/v1/vorta", vorta},
+    {"POST", "/api/v1/logs/analyze", logsAnalyze},
+    {"POST", "/api/v1/logs/parse", logsParse},
 };
 
 // The service refuses a key of the wrong form before it looks at anything else.
@@ -96,7 +105,8 @@ bool keyRefused(const ReceivedRequest& request) {
 
 Reply defaultReply(const ReceivedRequest& request) {
   const Route* route = std::ranges::find_if(kRoutes, [&](const Route& r) {
-    return r.method == request.method && r.path == request.path;
+    return r.method == request.method &&
+           (r.path == request.path || (r.path.ends_with('/') && request.path.starts_with(r.path)));
   });
   if (route == std::end(kRoutes)) {
     return json(404, R"({"error":"no such route","code":"not_found"})");

@@ -17,4 +17,24 @@ std::string quote(std::string_view text);  // as a JSON string literal
 std::optional<std::string> queryValue(const ReceivedRequest& request, const std::string& name);
 Reply missingParameter(std::string_view name);
 
+// routes_url.cpp
+Reply submitScan(const ReceivedRequest& request);
+Reply pollScan(const ReceivedRequest& request);
+// routes_threat.cpp
+Reply threatLevel(const ReceivedRequest& request);
+Reply vorta(const ReceivedRequest& request);
+
+// GET /api/v1/lookup (routes_lookup.cpp)
+Reply lookup(const ReceivedRequest& request);
+
+// POST /api/v1/file (routes_file.cpp)
+Reply analyzeFile(const ReceivedRequest& request);
+
+// POST /mcp (routes_mcp.cpp)
+Reply mcp(const ReceivedRequest& request);
+
+// POST /api/v1/logs/analyze and /api/v1/logs/parse (routes_logs.cpp)
+Reply logsAnalyze(const ReceivedRequest& request);
+Reply logsParse(const ReceivedRequest& request);
+
 }  // namespace ulvenark::standin

@@ -43,7 +43,28 @@ ReceivedRequest record(const httplib::Request& req) {
     request.headers.emplace(lowerCase(name), value);
   }
   request.body = req.body;
+  for (const auto& [name, part] : req.files) {
+    request.form.push_back({name, part.filename, part.content_type, part.content});
+  }
   return request;
+}
+
+// Sends the chunks as their pauses run out; with cutMidBody the connection is
+// cut where the body would end.
+void streamChunks(const Reply& reply, httplib::Response& res) {
+  auto chunks = std::make_shared<const std::vector<Chunk>>(reply.chunks);
+  auto next = std::make_shared<std::size_t>(0);
+  res.set_chunked_content_provider(
+      reply.contentType, [chunks, next, cut = reply.cutMidBody](std::size_t, httplib::DataSink& sink) {
+        if (*next == chunks->size()) {
+          if (cut) return false;
+          sink.done();
+          return true;
+        }
+        const Chunk& chunk = (*chunks)[(*next)++];
+        std::this_thread::sleep_for(chunk.pause);
+        return sink.write(chunk.bytes.data(), chunk.bytes.size());
+      });
 }
 
 void writeReply(const Reply& reply, httplib::Response& res) {
@@ -51,6 +72,10 @@ void writeReply(const Reply& reply, httplib::Response& res) {
   res.status = reply.status;
   for (const auto& [name, value] : reply.headers) res.set_header(name, value);
   if (reply.contentType.empty()) res.set_header(kNoContentType, "1");
+  if (!reply.chunks.empty()) {
+    streamChunks(reply, res);
+    return;
+  }
   if (!reply.cutMidBody) {
     res.set_content(reply.body, reply.contentType);
     return;
@@ -80,9 +105,14 @@ bool ReceivedRequest::hasHeader(const std::string& name) const {
 }
 
 struct StandIn::Impl {
-  httplib::Server server;
+  Impl(std::unique_ptr<httplib::Server> s, std::string sc)
+      : server(std::move(s)), scheme(std::move(sc)) {}
+
+  std::unique_ptr<httplib::Server> server;
+  std::string scheme;
   std::thread thread;
   int port = 0;
+  socket_t listener = INVALID_SOCKET;
   mutable std::mutex mutex;
   std::vector<ReceivedRequest> received;
   std::map<std::string, Handler> overrides;  // by routeKey
@@ -100,19 +130,29 @@ struct StandIn::Impl {
   }
 };
 
-StandIn::StandIn() : impl_(std::make_unique<Impl>()) {
-  httplib::Server& server = impl_->server;
+StandIn::StandIn() : StandIn(std::make_unique<Impl>(std::make_unique<httplib::Server>(), "http")) {}
+
+StandIn::StandIn(const Tls& tls)
+    : StandIn(std::make_unique<Impl>(
+          std::make_unique<httplib::SSLServer>(tls.certificateFile.c_str(), tls.privateKeyFile.c_str()),
+          "https")) {}
+
+StandIn::StandIn(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
+  httplib::Server& server = *impl_->server;
   server.set_tcp_nodelay(true);
   // httplib's default also sets SO_REUSEPORT, which lets a second server bind
   // the same port and take part of the connections; a busy port must fail.
-  server.set_socket_options([](socket_t sock) {
+  server.set_socket_options([impl = impl_.get()](socket_t sock) {
     int on = 1;
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    impl->listener = sock;
   });
   // Keep-alive connections hold a worker each; the bridge runs several
   // exchanges at once, so the default eight workers are too few.
   server.new_task_queue = [] { return new httplib::ThreadPool(32); };
   server.set_keep_alive_max_count(1000);
+  // The largest upload the program sends is 99 MiB plus its form.
+  server.set_payload_max_length(std::size_t{128} << 20);
   auto answer = [impl = impl_.get()](const httplib::Request& req, httplib::Response& res) {
     impl->answer(req, res);
   };
@@ -128,7 +168,8 @@ StandIn::StandIn() : impl_(std::make_unique<Impl>()) {
 StandIn::~StandIn() { stop(); }
 
 bool StandIn::start(int port) {
-  httplib::Server& server = impl_->server;
+  httplib::Server& server = *impl_->server;
+  if (!server.is_valid()) return false;  // an unreadable certificate or key
   if (port == 0) {
     port = server.bind_to_any_port("127.0.0.1");
     if (port < 0) return false;
@@ -136,6 +177,9 @@ bool StandIn::start(int port) {
     return false;
   }
   impl_->port = port;
+  // httplib listens with a backlog of 5; the bridge opens eight connections
+  // at once, and those beyond the backlog would wait a second for a retry.
+  ::listen(impl_->listener, SOMAXCONN);
   impl_->thread = std::thread([&server] { server.listen_after_bind(); });
   // A stop() before the server runs would be lost and the thread never end.
   while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -144,13 +188,15 @@ bool StandIn::start(int port) {
 
 void StandIn::stop() {
   if (!impl_->thread.joinable()) return;
-  impl_->server.stop();
+  impl_->server->stop();
   impl_->thread.join();
 }
 
 int StandIn::port() const { return impl_->port; }
 
-std::string StandIn::baseUrl() const { return "http://127.0.0.1:" + std::to_string(impl_->port); }
+std::string StandIn::baseUrl() const {
+  return impl_->scheme + "://127.0.0.1:" + std::to_string(impl_->port);
+}
 
 void StandIn::setReply(const std::string& method, const std::string& path, Reply reply) {
   setHandler(method, path, [reply = std::move(reply)](const ReceivedRequest&) { return reply; });

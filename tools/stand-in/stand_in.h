@@ -13,6 +13,12 @@
 // received.
 namespace ulvenark::standin {
 
+// A piece of a streamed answer body, sent after a pause.
+struct Chunk {
+  std::chrono::milliseconds pause{0};
+  std::string bytes{};  // not empty
+};
+
 // Members all have initialisers, so designated initialisers may leave any out.
 struct Reply {
   int status = 200;
@@ -21,8 +27,19 @@ struct Reply {
   std::vector<std::pair<std::string, std::string>> headers{};
   std::chrono::milliseconds delay{0};  // waited before the answer is sent
   // When set, only the first half of the body is sent and then the connection
-  // is cut.
+  // is cut; with chunks, all of them are sent and then the connection is cut.
   bool cutMidBody = false;
+  // When not empty, the body goes out in these pieces, in chunked coding, each
+  // after its pause; `body` is not sent.
+  std::vector<Chunk> chunks{};
+};
+
+// One part of a multipart/form-data body.
+struct FormPart {
+  std::string name;
+  std::string filename;  // as written in the part's header, escapes included
+  std::string contentType;
+  std::string content;
 };
 
 struct ReceivedRequest {
@@ -30,11 +47,18 @@ struct ReceivedRequest {
   std::string path;   // without the query, as sent (not decoded)
   std::string query;  // the raw query text after "?", empty when none
   std::multimap<std::string, std::string> headers;  // names in lower case
-  std::string body;
+  std::string body;   // empty for multipart/form-data, which arrives parsed in `form`
+  std::vector<FormPart> form;
 
   // The first value of a header (name in any case), or empty.
   std::string header(const std::string& name) const;
   bool hasHeader(const std::string& name) const;
+};
+
+// A certificate and its private key, PEM files, for serving HTTPS.
+struct Tls {
+  std::string certificateFile;
+  std::string privateKeyFile;
 };
 
 class StandIn {
@@ -42,6 +66,7 @@ class StandIn {
   using Handler = std::function<Reply(const ReceivedRequest&)>;
 
   StandIn();  // answers the service's routes with its default, plausible answers
+  explicit StandIn(const Tls& tls);  // the same over HTTPS
   ~StandIn();  // stops the server and waits for it
   StandIn(const StandIn&) = delete;
   StandIn& operator=(const StandIn&) = delete;
@@ -52,7 +77,7 @@ class StandIn {
   bool start(int port = 0);
   void stop();
   int port() const;
-  std::string baseUrl() const;  // "http://127.0.0.1:<port>"
+  std::string baseUrl() const;  // "http://127.0.0.1:<port>", or https
 
   // Replaces the answer for one method and path (the path without query, such
   // as "/api/v1/email"); also adds routes the service does not have.
@@ -65,6 +90,7 @@ class StandIn {
 
  private:
   struct Impl;
+  explicit StandIn(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
 

@@ -1,0 +1,24 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "bridge/bounded_queue.h"
+#include "client/http_client.h"
+#include "util/error.h"
+
+namespace ulvenark {
+
+// Answers on their way to standard output: whole answer bodies and the
+// payloads of event-stream "data: " lines.
+using AnswerQueue = BoundedQueue<std::string>;
+
+// Posts one JSON-RPC message, byte for byte, to the service's MCP endpoint at
+// <baseAddress>/mcp and queues what the service answers: a body that is one
+// JSON value whole, whatever its status; each "data: " line of an event stream
+// the moment it arrives; nothing for status 202. Gives the error to report for
+// the message, or nothing when the exchange went through.
+std::optional<Error> relay(HttpClient& http, const std::string& baseAddress,
+                           std::string_view message, AnswerQueue& answers);
+
+}  // namespace ulvenark

@@ -1,0 +1,134 @@
+#include "bridge/relay.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "stand_in.h"
+
+namespace ulvenark {
+namespace {
+
+using namespace std::chrono_literals;
+using standin::Reply;
+
+constexpr std::size_t kLimit = 67'108'864;
+const std::string kAnswer = R"({"jsonrpc":"2.0","id":1,"result":{}})";
+const std::string kMessage = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
+
+struct Outcome {
+  std::vector<std::string> answers;
+  std::string error;  // empty: the relay succeeded
+};
+
+// One HTTP client, and a stand-in service whose "/mcp" answer each test sets.
+class RelayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Loopback must be reached directly, whatever proxies the machine names.
+    for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
+      unsetenv(name);
+    }
+    ASSERT_TRUE(service.start());
+  }
+
+  Outcome relayTo(const std::string& baseAddress) {
+    AnswerQueue answers(1000);
+    std::optional<Error> error = relay(http, baseAddress, kMessage, answers);
+    answers.close();
+    Outcome outcome;
+    while (std::optional<std::string> answer = answers.pop()) outcome.answers.push_back(*answer);
+    if (error) outcome.error = error->message();
+    return outcome;
+  }
+  Outcome relayReply(Reply reply) {
+    service.setReply("POST", "/mcp", std::move(reply));
+    return relayTo(service.baseUrl());
+  }
+
+  standin::StandIn service;
+  HttpClient http;
+};
+
+TEST_F(RelayTest, AnswerFormsAndTheirOutcomes) {
+  const std::string stream = "text/event-stream";
+  const std::string event = "event: message\ndata: " + kAnswer + "\n\n";
+  struct Case {
+    const char* what;
+    Reply reply;
+    std::vector<std::string> answers;
+    std::string error;
+  } cases[] = {
+      {"202 with a body", {.status = 202, .body = kAnswer}, {}, ""},
+      {"202 with a stream", {.status = 202, .body = event, .contentType = stream}, {}, ""},
+      {"stream with a charset", {.body = event, .contentType = stream + "; charset=utf-8"}, {kAnswer}, ""},
+      {"stream type in capitals", {.body = event, .contentType = "TEXT/EVENT-STREAM"}, {}, "the server answered 200"},
+      {"only data lines with a space count",
+       {.body = ": comment\nevent: message\nid: 4\nretry: 10\ndata:" + kAnswer +
+                "\ndata\ndata:   \t \r\n\ndata: " + kAnswer + " \r\n",
+        .contentType = stream},
+       {"", kAnswer},
+       ""},
+      {"two events in order",
+       {.body = "data: {\"n\":1}\n\ndata: {\"n\":2}\ndata: not json\n\n", .contentType = stream},
+       {R"({"n":1})", R"({"n":2})", "not json"},
+       ""},
+      {"stream without data", {.body = "event: ping\n\n", .contentType = stream}, {}, ""},
+      {"last data line without line feed", {.body = "data: {\"n\":1}", .contentType = stream}, {R"({"n":1})"}, ""},
+      {"stream cut part way",
+       {.contentType = stream,
+        .cutMidBody = true,
+        .chunks = {{.bytes = "data: {\"n\":1}\n\n"}, {.bytes = "data: {\"n\":2}"}}},
+       {R"({"n":1})", R"({"n":2})"},
+       "the connection was cut"},
+      {"empty 200", {.body = ""}, {}, "the server answered 200"},
+      {"JSON 500 passed on whole", {.status = 500, .body = " {\"error\":\"x\"}\n"}, {" {\"error\":\"x\"}\n"}, ""},
+      {"redirect passed on", {.status = 302, .body = "[]", .headers = {{"Location", "/elsewhere"}}}, {"[]"}, ""},
+      {"HTML 502", {.status = 502, .body = "<html>bad gateway</html>", .contentType = "text/html"}, {}, "the server answered 502"},
+      {"JSON and more", {.body = kAnswer + " {}"}, {}, "the server answered 200"},
+      {"JSON cut part way", {.body = kAnswer, .cutMidBody = true}, {}, "the server answered 200"},
+      {"no content type", {.body = kAnswer, .contentType = ""}, {kAnswer}, ""},
+  };
+  for (const Case& c : cases) {
+    Outcome outcome = relayReply(c.reply);
+    EXPECT_EQ(outcome.answers, c.answers) << c.what;
+    EXPECT_EQ(outcome.error, c.error) << c.what;
+  }
+}
+
+TEST_F(RelayTest, BodyIsCutAt64MiBBeforeTheJsonCheck) {
+  // An empty array padded with white space to the given length.
+  auto array = [](std::size_t length) { return "[" + std::string(length - 2, ' ') + "]"; };
+  Outcome whole = relayReply({.body = array(kLimit)});
+  EXPECT_EQ(whole.error, "");
+  ASSERT_EQ(whole.answers.size(), 1u);
+  EXPECT_TRUE(whole.answers[0] == array(kLimit));
+
+  Outcome over = relayReply({.body = array(kLimit + 1)});
+  EXPECT_EQ(over.error, "the server answered 200");
+  EXPECT_TRUE(over.answers.empty());
+}
+
+TEST_F(RelayTest, FailuresBeforeAnAnswer) {
+  EXPECT_EQ(relayTo("http://127.0.0.1:1").error, "could not reach Ulvenark");
+
+  // An address that cannot be parsed gives the client's own words for it.
+  const std::string malformed = "http://exa mple";
+  class Ignore final : public HttpReceiver {
+    bool start(int, std::string_view) override { return true; }
+    bool body(std::string_view) override { return true; }
+  } ignore;
+  std::optional<HttpFailure> failure = http.exchange({.method = "POST", .url = malformed + "/mcp", .headers = {}}, ignore);
+  ASSERT_TRUE(failure);
+  ASSERT_EQ(failure->kind, HttpFailure::Kind::NoRequest);
+  Outcome outcome = relayTo(malformed);
+  EXPECT_EQ(outcome.error, failure->cause.message());
+  EXPECT_TRUE(outcome.answers.empty());
+  EXPECT_TRUE(service.requests().empty());
+}
+
+}  // namespace
+}  // namespace ulvenark

@@ -1,0 +1,166 @@
+#include "bridge/bridge.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace ulvenark {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Runs the bridge over `input`, fed through a pipe as standard input would be,
+// and gives what it wrote.
+std::string runBridge(const std::string& input, const Relay& relay) {
+  int fds[2];
+  EXPECT_EQ(pipe(fds), 0);
+  std::jthread feeder([&] {
+    FdWriter(fds[1]).write(input);
+    close(fds[1]);
+  });
+  StringWriter out;
+  bridge(fds[0], out, relay);
+  close(fds[0]);
+  return out.text();
+}
+
+std::multiset<std::string> linesOf(const std::string& text) {
+  std::multiset<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.insert(line);
+  return lines;
+}
+
+TEST(BridgeTest, EachTrimmedLineIsRelayedAndEachAnswerIsOneLine) {
+  // The relay answers every message with the message itself.
+  Relay echo = [](std::string_view message, AnswerQueue& answers) -> std::optional<Error> {
+    answers.push(std::string(message));
+    return std::nullopt;
+  };
+  const std::string longLine = R"({"pad":")" + std::string(3'000'000, 'x') + R"("})";
+  struct Case {
+    std::string input;
+    std::multiset<std::string> lines;
+  } cases[] = {
+      {"", {}},
+      {"\n \t\r\n\u3000\u00a0\n", {}},
+      {"a\nb\n", {"a", "b"}},
+      {"  first \r\n\u2003second\u2003", {"first", "second"}},
+      {"no line feed at the end", {"no line feed at the end"}},
+      {"a\rb\r\n", {"a\rb"}},
+      {longLine + "\nnext\n", {longLine, "next"}},
+  };
+  for (const Case& c : cases) {
+    std::string out = runBridge(c.input, echo);
+    EXPECT_EQ(linesOf(out), c.lines) << c.input.substr(0, 40);
+    EXPECT_TRUE(out.empty() || out.ends_with('\n'));
+  }
+}
+
+TEST(BridgeTest, AnswersLoseTheirLineFeedsAndFailedRequestsGetErrorAnswers) {
+  const std::string unreachable =
+      R"({"error":{"code":-32000,"message":"could not reach Ulvenark"},"id":7,"jsonrpc":"2.0"})";
+  struct Case {
+    std::string message;
+    std::vector<std::string> answers;  // what the relay queues
+    std::optional<std::string> error;  // and the error it then reports
+    std::string out;
+  } cases[] = {
+      {R"({"id":1})", {"{\n  \"result\": {}\r\n}\n"}, std::nullopt, "{  \"result\": {}\r}\n"},
+      {R"({"id":1})", {"", "second"}, std::nullopt, "\nsecond\n"},
+      {R"({"id":1})", {}, std::nullopt, ""},
+      {R"({"jsonrpc":"2.0","id":7,"method":"tools/list"})", {}, "could not reach Ulvenark",
+       unreachable + "\n"},
+      {R"({"id" : "abc"})", {}, "the server answered 502",
+       R"({"error":{"code":-32000,"message":"the server answered 502"},"id":"abc","jsonrpc":"2.0"})"
+       "\n"},
+      {R"({"id":3})", {"a", "b"}, "the connection was cut",
+       "a\nb\n"
+       R"({"error":{"code":-32000,"message":"the connection was cut"},"id":3,"jsonrpc":"2.0"})"
+       "\n"},
+      {R"({"jsonrpc":"2.0","method":"notifications/initialized"})", {}, "could not reach Ulvenark",
+       ""},
+      {R"({"id":null,"method":"x"})", {}, "could not reach Ulvenark", ""},
+      {R"({"id":7} not json)", {}, "could not reach Ulvenark", ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> relayed;
+    Relay scripted = [&](std::string_view message, AnswerQueue& answers) -> std::optional<Error> {
+      relayed.emplace_back(message);
+      for (const std::string& answer : c.answers) answers.push(answer);
+      if (c.error) return Error(*c.error);
+      return std::nullopt;
+    };
+    EXPECT_EQ(runBridge(" " + c.message + "\n", scripted), c.out) << c.message;
+    EXPECT_THAT(relayed, testing::ElementsAre(c.message));
+  }
+}
+
+// A relay whose calls wait until the test lets each one go.
+class GatedRelay {
+ public:
+  std::optional<Error> operator()(std::string_view message, AnswerQueue& answers) {
+    std::string name(message);
+    {
+      std::unique_lock hold(lock_);
+      started_.push_back(name);
+      changed_.notify_all();
+      changed_.wait(hold, [&] { return released_.contains(name); });
+    }
+    answers.push("answer " + name);
+    return std::nullopt;
+  }
+  void release(const std::string& message) {
+    std::lock_guard hold(lock_);
+    released_.insert(message);
+    changed_.notify_all();
+  }
+  // Waits up to 10 seconds for `count` calls to have started; gives how many have.
+  std::size_t waitForStarted(std::size_t count) {
+    std::unique_lock hold(lock_);
+    changed_.wait_for(hold, 10s, [&] { return started_.size() >= count; });
+    return started_.size();
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::vector<std::string> started_;
+  std::set<std::string> released_;
+};
+
+TEST(BridgeTest, EightRelaysAtOnceTheNinthWhenOneEndsAndAllAnswersBeforeReturning) {
+  GatedRelay gated;
+  Relay relay = [&](std::string_view message, AnswerQueue& answers) { return gated(message, answers); };
+  std::string input;
+  for (int i = 1; i <= 9; ++i) input += "m" + std::to_string(i) + "\n";
+  // The input ends at once, while the relays still run.
+  auto output = std::async(std::launch::async, [&] { return runBridge(input, relay); });
+
+  ASSERT_EQ(gated.waitForStarted(8), 8u);
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(gated.waitForStarted(8), 8u) << "a ninth relay started while eight ran";
+  gated.release("m3");
+  EXPECT_EQ(gated.waitForStarted(9), 9u);
+  for (int i = 1; i <= 9; ++i) {
+    EXPECT_EQ(output.wait_for(0s), std::future_status::timeout);
+    gated.release("m" + std::to_string(i));
+  }
+
+  std::multiset<std::string> expected;
+  for (int i = 1; i <= 9; ++i) expected.insert("answer m" + std::to_string(i));
+  EXPECT_EQ(linesOf(output.get()), expected);
+}
+
+}  // namespace
+}  // namespace ulvenark

@@ -1,0 +1,92 @@
+#include "bridge/message.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace ulvenark {
+namespace {
+
+using namespace std::string_literals;
+
+std::string nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+TEST(McpMessageTest, IsJsonAcceptsExactlyOneValue) {
+  struct Case {
+    std::string bytes;
+    bool json;
+  } cases[] = {
+      {R"({"a":[1,2.5e3,"x",true,null]})", true},
+      {" \r\n\t\"text\" \n", true},
+      {"0", true},
+      {"", false},
+      {" \n", false},
+      {R"({"a":1} {"b":2})", false},
+      {R"({"a":1}x)", false},
+      {"{\"a\":1}\0"s, false},
+      {"{\"a\":1}\0{"s, false},
+      {"\"a\0b\""s, false},
+      {R"({"a":1,})", false},
+      {"<html></html>", false},
+      {R"({"a":)", false},
+      {nested(10'000), true},
+      {nested(10'001), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(isJson(c.bytes), c.json) << c.bytes.substr(0, 40);
+  }
+}
+
+TEST(McpMessageTest, MessageIdIsTheRawTopLevelMember) {
+  struct Case {
+    std::string message;
+    std::string id;
+  } cases[] = {
+      {R"({"jsonrpc":"2.0","id":7,"method":"ping"})", "7"},
+      {R"({"id" :  12.50 , "method":"x"})", "12.50"},
+      {R"({"id":"abc"})", R"("abc")"},
+      {R"({"id":"a\"b\u00e9"})", R"("a\"b\u00e9")"},
+      {R"({"ID":1})", "1"},
+      {R"({"iD":1,"Id":2})", "2"},
+      {R"({"id":1,"id":2})", "2"},
+      {R"({"id":null})", "null"},
+      {R"({"id": { "a" : [1, 2] } ,"x":0})", R"({ "a" : [1, 2] })"},
+      {R"({"id":[ ]})", "[ ]"},
+      {R"({"i\u0064":3})", "3"},
+      {R"({"params":{"id":5}})", ""},
+      {R"({"method":"notifications/initialized"})", ""},
+      {R"([{"id":1}])", ""},
+      {R"({"id":1} trailing)", ""},
+      {R"({"id":1)", ""},
+      {"not json", ""},
+      {R"({"idx":1,"i":2})", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(messageId(c.message), c.id) << c.message;
+  }
+}
+
+TEST(McpMessageTest, ErrorAnswerIsCompactWithEscapes) {
+  struct Case {
+    std::string id;
+    std::string text;
+    std::string answer;
+  } cases[] = {
+      {"7", "could not reach Ulvenark",
+       R"({"error":{"code":-32000,"message":"could not reach Ulvenark"},"id":7,"jsonrpc":"2.0"})"},
+      {R"("abc")", "the server answered 502",
+       R"({"error":{"code":-32000,"message":"the server answered 502"},"id":"abc","jsonrpc":"2.0"})"},
+      {"{ \"a b\" :\n[ 1 , \"<&>\" ] }", "x",
+       R"({"error":{"code":-32000,"message":"x"},"id":{"a b":[1,"\u003c\u0026\u003e"]},"jsonrpc":"2.0"})"},
+      {R"("q\"<\\")", "invalid value in header \"x-api-key\"",
+       R"({"error":{"code":-32000,"message":"invalid value in header \"x-api-key\""},"id":"q\"\u003c\\","jsonrpc":"2.0"})"},
+      {"\"\u2028\u2029é\"", "a<b>&\u2028\n",
+       R"({"error":{"code":-32000,"message":"a\u003cb\u003e\u0026\u2028\n"},"id":"\u2028\u2029é","jsonrpc":"2.0"})"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(errorAnswer(c.id, c.text), c.answer);
+  }
+}
+
+}  // namespace
+}  // namespace ulvenark
