@@ -8,6 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build/default}
 bin=$build/ulvenark
+. bench/lib/results.sh
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -29,14 +30,15 @@ sync  # so that writing back the new gigabyte does not disturb the timings
         sed -n 's/.*Maximum resident set size (kbytes): //p')
   echo "logs - on 20,000,000 bytes of standard input:" \
     "peak memory $((kib / 1024)) MiB (goal: under 48 MiB)"
+  record_peak logs-stdin "$kib"
 
   # Run in both orders and compare the sums, so that a load that changes during
   # the runs (the stand-in's share of the time is large) does not favour either.
-  big="$bin logs $work/1gib.log" tail="$bin logs $work/tail.log"
-  hyperfine -N --warmup 3 --runs "${RUNS:-20}" --export-csv "$work/times1.csv" "$big" "$tail"
-  hyperfine -N --warmup 3 --runs "${RUNS:-20}" --export-csv "$work/times2.csv" "$tail" "$big"
+  big="$bin logs $work/1gib.log" tail="$bin logs $work/tail.log" times=${RESULTS:-$work}
+  hyperfine -N --warmup 3 --runs "${RUNS:-20}" --export-csv "$times/logs-1gib.csv" "$big" "$tail"
+  hyperfine -N --warmup 3 --runs "${RUNS:-20}" --export-csv "$times/logs-1gib.reversed.csv" "$tail" "$big"
   awk -F, 'FNR > 1 { big = $1 ~ /1gib/; mean[big] += $2; median[big] += $4 }
     END { printf "logs on a 1 GiB file: %.2f times the time on its last 3,141,632 bytes " \
                  "(medians %.2f; goal: at most 1.2)\n", mean[1] / mean[0], median[1] / median[0] }' \
-    "$work/times1.csv" "$work/times2.csv"
+    "$times/logs-1gib.csv" "$times/logs-1gib.reversed.csv"
 )

@@ -6,6 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build/default}
 . scripts/lib/stand-in.sh
+. bench/lib/results.sh
 start_stand_in "$build"
 
 # Random bytes, so that nothing on the way can shrink them; kept for later runs.
@@ -18,7 +19,9 @@ fi
 ours="$build/ulvenark -q file $file"
 theirs="curl -sS -o /dev/null -A ulvenark-cli/1.1.0 -F file=@$file $ULVENARK_URL/api/v1/file"
 
-hyperfine -N --warmup 2 --runs "${RUNS:-10}" --export-markdown "${EXPORT:-/dev/null}" "$ours" "$theirs"
+hyperfine -N --warmup 2 --runs "${RUNS:-10}" --export-markdown "${EXPORT:-/dev/null}" \
+  $(export_for upload) "$ours" "$theirs"
 
-peak() { /usr/bin/time -v "$@" 2>&1 >/dev/null | sed -n 's/.*Maximum resident set size (kbytes): //p'; }
-echo "peak memory, KiB: ulvenark $(peak $ours), curl $(peak $theirs)"
+ours_kib=$(peak_kib $ours) theirs_kib=$(peak_kib $theirs)
+echo "peak memory, KiB: ulvenark $ours_kib, curl $theirs_kib"
+record_peak upload "$ours_kib" "$theirs_kib"

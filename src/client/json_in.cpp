@@ -1,7 +1,9 @@
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
+#include <charconv>
 #include <cstddef>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -77,9 +79,53 @@ class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> 
   Value result_;
 };
 
+// The code unit of the escape \uXXXX at `at`, or nothing when none starts there.
+std::optional<unsigned> escapedUnit(std::string_view bytes, std::size_t at) {
+  if (bytes.size() < at + 6 || bytes.compare(at, 2, "\\u") != 0) return std::nullopt;
+  unsigned unit = 0;
+  const char* end = bytes.data() + at + 6;
+  auto [stop, failure] = std::from_chars(bytes.data() + at + 2, end, unit, 16);
+  if (failure != std::errc() || stop != end) return std::nullopt;
+  return unit;
+}
+
+bool isHighSurrogate(std::optional<unsigned> unit) {
+  return unit && *unit >= 0xD800 && *unit <= 0xDBFF;
+}
+bool isLowSurrogate(std::optional<unsigned> unit) {
+  return unit && *unit >= 0xDC00 && *unit <= 0xDFFF;
+}
+
+// The reader refuses an escaped high surrogate that no low one follows, which
+// would make a whole answer unreadable for one broken character (text cut in
+// the middle of a UTF-16 pair), and passes a lone low one on as bytes that are
+// not UTF-8. Each unpaired half becomes \ufffd instead: the same length, so
+// offsets into the bytes stay true. Nothing when there is none.
+std::optional<std::string> withoutUnpairedSurrogates(std::string_view bytes) {
+  std::optional<std::string> mended;
+  // Valid JSON has backslashes only inside strings, each starting an escape.
+  for (std::size_t at = bytes.find('\\'); at != bytes.npos; at = bytes.find('\\', at)) {
+    std::optional<unsigned> unit = escapedUnit(bytes, at);
+    if (!unit) {
+      at += 2;  // an escape such as \" or \\, or a malformed one the reader refuses
+    } else if (isHighSurrogate(unit) && isLowSurrogate(escapedUnit(bytes, at + 6))) {
+      at += 12;
+    } else {
+      if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
+        if (!mended) mended.emplace(bytes);
+        mended->replace(at, 6, "\\ufffd");
+      }
+      at += 6;
+    }
+  }
+  return mended;
+}
+
 }  // namespace
 
 std::optional<Value> decodeJson(std::string_view bytes) {
+  std::optional<std::string> mended = withoutUnpairedSurrogates(bytes);
+  if (mended) bytes = *mended;
   // A MemoryStream, not a StringStream: the bytes need no terminating NUL and
   // are never read past their end. The iterative reader keeps its own call depth
   // constant, whatever the nesting.

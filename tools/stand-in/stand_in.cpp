@@ -130,12 +130,13 @@ struct StandIn::Impl {
   }
 };
 
-StandIn::StandIn() : StandIn(std::make_unique<Impl>(std::make_unique<httplib::Server>(), "http")) {}
+StandIn::StandIn()
+    : StandIn(std::make_unique<Impl>(std::make_unique<httplib::Server>(), "http")) {}
 
 StandIn::StandIn(const Tls& tls)
-    : StandIn(std::make_unique<Impl>(
-          std::make_unique<httplib::SSLServer>(tls.certificateFile.c_str(), tls.privateKeyFile.c_str()),
-          "https")) {}
+    : StandIn(std::make_unique<Impl>(std::make_unique<httplib::SSLServer>(
+                                         tls.certificateFile.c_str(), tls.privateKeyFile.c_str()),
+                                     "https")) {}
 
 StandIn::StandIn(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
   httplib::Server& server = *impl_->server;

@@ -1,0 +1,23 @@
+# Sourced by the benchmarks: hands their figures to bench/run. bench/run sets
+# RESULTS to a folder; a benchmark run on its own has none and only prints.
+#  - NAME.csv: hyperfine's CSV export; its first command is ulvenark, the
+#    other its reference. Further runs as NAME.*.csv are averaged in.
+#  - NAME.peak: peak memory in KiB, one line per command, ulvenark first.
+
+# hyperfine's options for exporting its figures as NAME.csv (none without RESULTS).
+export_for() {
+  if [ -n "${RESULTS:-}" ]; then echo "--export-csv $RESULTS/$1.csv"; fi
+}
+
+# Peak resident memory in KiB of one run of the command; standard input passes
+# through to it.
+peak_kib() {
+  /usr/bin/time -v "$@" 2>&1 >/dev/null | sed -n 's/.*Maximum resident set size (kbytes): //p'
+}
+
+# Writes NAME.peak: record_peak NAME KIB... (ulvenark's figure first).
+record_peak() {
+  local name=$1
+  shift
+  if [ -n "${RESULTS:-}" ]; then printf '%s\n' "$@" >"$RESULTS/$name.peak"; fi
+}

@@ -1,0 +1,394 @@
+// Faults on the way to the service and on the user's machine: each gives its
+// error text and exit status, and leaves nothing half-written.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <netinet/in.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include "service_fixture.h"
+
+namespace ulvenark::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using standin::Reply;
+
+const std::string kKey = "ulv_" + std::string(64, 'k');
+constexpr std::size_t kAnswerLimit = 67'108'864;
+
+std::string busy(int status) {
+  return "the server answered " + std::to_string(status) + ", try again in a minute";
+}
+
+std::string mcpError(const std::string& message) {
+  return R"({"error":{"code":-32000,"message":")" + message +
+         R"("},"id":5,"jsonrpc":"2.0"})" "\n";
+}
+
+std::string listing(const std::string& folder) {
+  std::string names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names += entry.path().filename().string() + " ";
+  }
+  return names;
+}
+
+std::string readFile(const std::string& path) {
+  std::ostringstream text;
+  text << std::ifstream(path, std::ios::binary).rdbuf();
+  return text.str();
+}
+
+class FaultsTest : public ServiceTest {
+ protected:
+  // An unreadable key file counts as no key: the request goes out without one
+  // and nothing is said about it.
+  void expectNoKeySent(const TempDir& home) {
+    Invocation how;
+    how.home = home.path();
+    Result r = ulvenark({"email", "a.example"}, how);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "NOT DISPOSABLE  a.example\n");
+    EXPECT_EQ(r.err, "");
+    std::vector<standin::ReceivedRequest> requests = service.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_FALSE(requests[0].hasHeader("x-api-key"));
+  }
+};
+
+TEST_F(FaultsTest, BrokenAndSlowAnswers) {
+  const std::string mcpRequest = R"({"jsonrpc":"2.0","id":5,"method":"tools/call"})" "\n";
+  const std::string event = "data: {\"n\":1}\n\n";
+  // One object whose closing brace is the first byte past the limit.
+  const std::string opening = R"({"domain":")";
+  std::string tooLong = opening + std::string(kAnswerLimit + 1 - opening.size() - 2, 'x') + "\"}";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string route;  // "METHOD /path"
+    Reply reply;
+    std::string out;
+    std::string err;
+    int status;
+  } cases[] = {
+      {"JSON answer cut mid-body",
+       {"email", "a.example"},
+       "GET /api/v1/email",
+       {.body = R"({"domain":"d.example","disposable":true})", .cutMidBody = true},
+       "",
+       "a.example: " + busy(200) + "\n",
+       2},
+      {"chunked JSON answer cut mid-body",
+       {"email", "a.example"},
+       "GET /api/v1/email",
+       {.cutMidBody = true, .chunks = {{.bytes = R"({"domain":"d.ex)"}}},
+       "",
+       "a.example: " + busy(200) + "\n",
+       2},
+      {"cut after the whole object",
+       {"email", "a.example"},
+       "GET /api/v1/email",
+       {.body = R"({"domain":"d.example","disposable":true})" + std::string(60, ' '),
+        .cutMidBody = true},
+       "DISPOSABLE  d.example\n",
+       "",
+       1},
+      {"chunked answer cut after the whole object",
+       {"email", "a.example"},
+       "GET /api/v1/email",
+       {.cutMidBody = true, .chunks = {{.bytes = R"({"domain":"d.example"} )"}}},
+       "NOT DISPOSABLE  d.example\n",
+       "",
+       0},
+      {"JSON answer that trickles in",
+       {"email", "a.example"},
+       "GET /api/v1/email",
+       {.chunks = {{.bytes = R"({"dom)"},
+                   {.pause = 300ms, .bytes = R"(ain":"d.exa)"},
+                   {.pause = 300ms, .bytes = R"(mple","disposable")"},
+                   {.pause = 300ms, .bytes = ":true}"}}},
+       "DISPOSABLE  d.example\n",
+       "",
+       1},
+      {"answer one byte over 64 MiB",
+       {"email", "a.example"},
+       "GET /api/v1/email",
+       {.body = tooLong},
+       "",
+       "a.example: " + busy(200) + "\n",
+       2},
+      {"event stream cut after one event",
+       {"mcp"},
+       "POST /mcp",
+       {.contentType = "text/event-stream", .cutMidBody = true, .chunks = {{.bytes = event}}},
+       "{\"n\":1}\n" + mcpError("the connection was cut"),
+       "",
+       0},
+      {"event stream that trickles in",
+       {"mcp"},
+       "POST /mcp",
+       {.contentType = "text/event-stream",
+        .chunks = {{.bytes = "da"},
+                   {.pause = 300ms, .bytes = "ta: {\"n\""},
+                   {.pause = 300ms, .bytes = ":1}\n\n"}}},
+       "{\"n\":1}\n",
+       "",
+       0},
+      {"MCP JSON answer cut mid-body",
+       {"mcp"},
+       "POST /mcp",
+       {.body = R"({"jsonrpc":"2.0","id":5,"result":{}})", .cutMidBody = true},
+       mcpError("the server answered 200"),
+       "",
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::size_t space = c.route.find(' ');
+    service.setReply(c.route.substr(0, space), c.route.substr(space + 1), c.reply);
+    Invocation how;
+    if (c.args[0] == "mcp") how.stdinText = mcpRequest;
+    Result r = ulvenark(c.args, how);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+// A listener on 127.0.0.1 that hands every connection to `serve`, for faults
+// that an HTTP server library does not commit.
+class RawServer {
+ public:
+  explicit RawServer(std::function<void(int)> serve) : serve_(std::move(serve)) {
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    bind(listener_, reinterpret_cast<sockaddr*>(&address), size);
+    listen(listener_, 8);
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::jthread([this] {
+      for (int fd; (fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
+        serve_(fd);
+        close(fd);
+      }
+    });
+  }
+  ~RawServer() {
+    shutdown(listener_, SHUT_RDWR);  // ends the accept loop
+    thread_.join();
+    close(listener_);
+  }
+  std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  std::function<void(int)> serve_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::jthread thread_;
+};
+
+// Reads until `count` bytes have come or the peer stops sending.
+std::string receive(int fd, std::size_t count) {
+  std::string got;
+  char buffer[16384];
+  while (got.size() < count) {
+    ssize_t n = read(fd, buffer, std::min(sizeof buffer, count - got.size()));
+    if (n <= 0) break;
+    got.append(buffer, static_cast<std::size_t>(n));
+  }
+  return got;
+}
+
+// Reads up to the end of the request's header block.
+void receiveHeader(int fd) {
+  std::string got;
+  while (got.find("\r\n\r\n") == std::string::npos) {
+    std::string more = receive(fd, 1);
+    if (more.empty()) return;
+    got += more;
+  }
+}
+
+TEST_F(FaultsTest, UploadCutWhileTheFileIsSent) {
+  TempDir dir;
+  std::string path = dir.write("big.bin", "");
+  fs::resize_file(path, 32 << 20);  // far more than the socket buffers hold
+  struct Case {
+    const char* name;
+    std::function<void(int)> serve;
+    // After the path and ": ", with the address for %s. Whether the reset is
+    // seen while sending or while looking for an early answer is a race.
+    std::vector<std::string> errs;
+  } cases[] = {
+      {"connection cut after 256 KiB of the body",
+       [](int fd) {
+         receive(fd, 256 << 10);
+         linger abort{.l_onoff = 1, .l_linger = 0};  // a reset, as a crashed server gives
+         setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+       },
+       {"could not reach %s: Send failure: Connection reset by peer",
+        "could not reach %s: Recv failure: Connection reset by peer"}},
+      {"refusal before the body, then the connection closed",
+       [](int fd) {
+         receiveHeader(fd);
+         std::string body = R"({"error":"File too large.","code":"too_large"})";
+         std::string answer = "HTTP/1.1 413 Payload Too Large\r\nContent-Type: application/json\r\n"
+                              "Connection: close\r\nContent-Length: " +
+                              std::to_string(body.size()) + "\r\n\r\n" + body;
+         write(fd, answer.data(), answer.size());
+         shutdown(fd, SHUT_WR);
+         receive(fd, std::size_t{64} << 20);  // until the program stops sending
+       },
+       {"File too large."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawServer server(c.serve);
+    std::vector<::testing::Matcher<std::string>> errs;
+    for (std::string err : c.errs) {
+      if (std::size_t at = err.find("%s"); at != std::string::npos) {
+        err.replace(at, 2, server.baseUrl());
+      }
+      errs.push_back(path + ": " + err + "\n");
+    }
+    Invocation how;
+    how.env["ULVENARK_URL"] = server.baseUrl();
+    Result r = ulvenark({"file", path}, how);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_THAT(r.err, ::testing::AnyOfArray(errs));
+  }
+}
+
+TEST_F(FaultsTest, SelfSignedCertificateIsRefused) {
+  standin::StandIn tls(standin::Tls{.certificateFile = ULVENARK_FIXTURES "/tls/cert.pem",
+                                    .privateKeyFile = ULVENARK_FIXTURES "/tls/key.pem"});
+  ASSERT_TRUE(tls.start());
+  Invocation how;
+  how.env["ULVENARK_URL"] = tls.baseUrl();
+  how.env["ULVENARK_API_KEY"] = kKey;
+  Result r = ulvenark({"email", "a.example"}, how);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "a.example: could not reach https://127.0.0.1:" + std::to_string(tls.port()) +
+                       ": SSL certificate problem: self-signed certificate\n");
+  EXPECT_TRUE(tls.requests().empty());
+}
+
+TEST_F(FaultsTest, RequestsGoThroughTheProxyTheEnvironmentNames) {
+  // The service's host does not resolve: only the proxy can reach it.
+  const std::string base = "http://ulvenark.invalid";
+  standin::StandIn proxy;
+  ASSERT_TRUE(proxy.start());
+  proxy.setReply("GET", base + "/api/v1/email", {.body = R"({"domain":"d.example"})"});
+  Invocation how;
+  how.env["ULVENARK_URL"] = base;
+  how.env["http_proxy"] = proxy.baseUrl();
+  Result r = ulvenark({"email", "a.example"}, how);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "NOT DISPOSABLE  d.example\n");
+  EXPECT_EQ(r.err, "");
+  std::vector<standin::ReceivedRequest> requests = proxy.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].method, "GET");
+  EXPECT_EQ(requests[0].path, base + "/api/v1/email");  // the absolute form a proxy is sent
+  EXPECT_EQ(requests[0].query, "q=a.example");
+  EXPECT_EQ(requests[0].header("host"), "ulvenark.invalid");
+}
+
+TEST_F(FaultsTest, FolderInPlaceOfTheKeyFile) {
+  TempDir home;
+  fs::create_directories(home.path() + "/.config/ulvenark/key");
+  expectNoKeySent(home);
+}
+
+TEST_F(FaultsTest, KeyFileWithoutReadPermission) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads a file of mode 000 all the same";
+  TempDir home;
+  fs::permissions(home.write(".config/ulvenark/key", kKey + "\n"), fs::perms::none);
+  expectNoKeySent(home);
+}
+
+// A folder that refuses new entries. Root passes permission bits, so for root
+// the folder is also made immutable, where the file system allows that.
+class ReadOnlyFolder {
+ public:
+  explicit ReadOnlyFolder(std::string path) : path_(std::move(path)) {
+    fs::permissions(path_, fs::perms(0555));
+    if (geteuid() == 0) immutable_ = setImmutable(true);
+  }
+  ~ReadOnlyFolder() {
+    if (immutable_) setImmutable(false);
+    fs::permissions(path_, fs::perms(0700));
+  }
+  bool refusesWrites() const { return geteuid() != 0 || immutable_; }
+  // What the system says when an entry is refused.
+  std::string reason() const {
+    return immutable_ ? "Operation not permitted" : "Permission denied";
+  }
+
+ private:
+  bool setImmutable(bool on) const {
+    int fd = open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int flags = 0;
+    bool done = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    if (fd >= 0) close(fd);
+    return done;
+  }
+  std::string path_;
+  bool immutable_ = false;
+};
+
+TEST_F(FaultsTest, LoginIntoAReadOnlyConfigurationFolder) {
+  struct Case {
+    const char* name;
+    std::string readOnly;     // below the home folder
+    std::string earlierKey;   // written before; empty: none
+    std::string failingPath;  // below the home folder
+  } cases[] = {
+      {"configuration folder read-only", ".config", "", ".config/ulvenark"},
+      {"key folder read-only", ".config/ulvenark", "old\n", ".config/ulvenark/key"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir home;
+    fs::create_directories(home.path() + "/" + c.readOnly);
+    if (!c.earlierKey.empty()) home.write(".config/ulvenark/key", c.earlierKey);
+    std::string before = listing(home.path() + "/" + c.readOnly);
+    ReadOnlyFolder folder(home.path() + "/" + c.readOnly);
+    if (!folder.refusesWrites()) GTEST_SKIP() << "this file system cannot refuse root a folder";
+    Invocation how;
+    how.home = home.path();
+    Result r = ulvenark({"login", kKey}, how);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "could not save the key: " + home.path() + "/" + c.failingPath + ": " +
+                         folder.reason() + "\n");
+    EXPECT_EQ(listing(home.path() + "/" + c.readOnly), before);  // no temporary file left
+    if (!c.earlierKey.empty()) {
+      EXPECT_EQ(readFile(home.path() + "/.config/ulvenark/key"), c.earlierKey);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ulvenark::e2e
