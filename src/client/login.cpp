@@ -42,13 +42,13 @@ std::string askForKey(Output& io) {
 // Writes the key file, replacing any earlier one, and gives its path.
 std::string saveKey(const std::string& apiKey) {
   std::string path = keyFile();
-  if (path.empty()) die("could not save the key: the system names no configuration folder");
+  if (path.empty()) die("the system names no configuration folder");
   std::string folder = std::filesystem::path(path).parent_path().string();
   if (auto failed = platform::makePrivateFolders(folder)) {
-    die("could not save the key: " + failed->message());
+    die(failed->message());
   }
   if (auto failed = platform::replacePrivateFile(path, apiKey + "\n")) {
-    die("could not save the key: " + failed->message());
+    die(failed->message());
   }
   return path;
 }

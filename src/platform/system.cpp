@@ -72,19 +72,19 @@ bool writeAll(int fd, std::string_view bytes) {
 
 std::optional<Error> makePrivateFolders(const std::string& folder) {
   if (folder.empty() || mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) return std::nullopt;
-  if (errno != ENOENT) return systemError(folder, errno);
+  if (errno != ENOENT) return systemError("mkdir " + folder, errno);
   std::string parent = std::filesystem::path(folder).parent_path().string();
   if (parent != folder) {
     if (std::optional<Error> failed = makePrivateFolders(parent)) return failed;
   }
   if (mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) return std::nullopt;
-  return systemError(folder, errno);
+  return systemError("mkdir " + folder, errno);
 }
 
 std::optional<Error> replacePrivateFile(const std::string& path, std::string_view contents) {
   std::string temporary = path + ".XXXXXX";
   int fd = mkstemp(temporary.data());  // a new file, owner read and write only
-  if (fd < 0) return systemError(path, errno);
+  if (fd < 0) return systemError("open " + path, errno);
   bool done = writeAll(fd, contents) && fsync(fd) == 0;
   int reason = errno;
   // Exactly 0600 even when the file-creation mask took more away; a refusal
@@ -97,7 +97,7 @@ std::optional<Error> replacePrivateFile(const std::string& path, std::string_vie
   if (done && rename(temporary.c_str(), path.c_str()) == 0) return std::nullopt;
   if (done) reason = errno;
   unlink(temporary.c_str());
-  return systemError(path, reason);
+  return systemError("open " + path, reason);
 }
 
 namespace {

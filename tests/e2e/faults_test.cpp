@@ -363,10 +363,11 @@ TEST_F(FaultsTest, LoginIntoAReadOnlyConfigurationFolder) {
     const char* name;
     std::string readOnly;     // below the home folder
     std::string earlierKey;   // written before; empty: none
+    std::string operation;    // what the system refused
     std::string failingPath;  // below the home folder
   } cases[] = {
-      {"configuration folder read-only", ".config", "", ".config/ulvenark"},
-      {"key folder read-only", ".config/ulvenark", "old\n", ".config/ulvenark/key"},
+      {"configuration folder read-only", ".config", "", "mkdir ", ".config/ulvenark"},
+      {"key folder read-only", ".config/ulvenark", "old\n", "open ", ".config/ulvenark/key"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -381,8 +382,7 @@ TEST_F(FaultsTest, LoginIntoAReadOnlyConfigurationFolder) {
     Result r = ulvenark({"login", kKey}, how);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "could not save the key: " + home.path() + "/" + c.failingPath + ": " +
-                         folder.reason() + "\n");
+    EXPECT_EQ(r.err, c.operation + home.path() + "/" + c.failingPath + ": " + folder.reason() + "\n");
     EXPECT_EQ(listing(home.path() + "/" + c.readOnly), before);  // no temporary file left
     if (!c.earlierKey.empty()) {
       EXPECT_EQ(readFile(home.path() + "/.config/ulvenark/key"), c.earlierKey);

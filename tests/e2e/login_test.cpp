@@ -207,9 +207,9 @@ TEST_F(LoginTest, SaveFailuresGiveTheSystemsReason) {
     std::string err;
   } cases[] = {
       {fileAsConfig.path(),
-       "could not save the key: " + fileAsConfig.path() + "/.config/ulvenark: Not a directory\n"},
-      {folderAsKey.path(), "could not save the key: " + keyPath(folderAsKey) + ": Is a directory\n"},
-      {"", "could not save the key: the system names no configuration folder\n"},
+       "mkdir " + fileAsConfig.path() + "/.config/ulvenark: Not a directory\n"},
+      {folderAsKey.path(), "open " + keyPath(folderAsKey) + ": Is a directory\n"},
+      {"", "the system names no configuration folder\n"},
   };
   for (const Case& c : cases) {
     Invocation how;
