@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "render.h"
+
 namespace ulvenark {
 namespace {
 
@@ -10,18 +12,8 @@ Value rule(std::string name, std::string severity) {
                         {"severity", Value::string(std::move(severity))}});
 }
 
-struct Rendered {
-  std::string out;
-  int status;
-};
-
 Rendered render(const Value& answer, bool colour = false, bool quiet = false) {
-  StringWriter out, err;
-  Output io({.stdOut = out, .stdErr = err}, colour);
-  io.setQuiet(quiet);
-  int status = showFile(io, answer);
-  EXPECT_EQ(err.text(), "");
-  return {out.text(), status};
+  return render(showFile, answer, colour, quiet);
 }
 
 const Value kFull = Value::object({

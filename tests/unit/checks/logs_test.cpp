@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "render.h"
+
 #include "present/display.h"
 
 namespace ulvenark {
@@ -10,18 +12,8 @@ namespace {
 Value s(std::string text) { return Value::string(std::move(text)); }
 Value n(std::string text) { return Value::number(std::move(text)); }
 
-struct Rendered {
-  std::string out;
-  int status;
-};
-
 Rendered render(const Value& answer, bool colour = false, bool quiet = false) {
-  StringWriter out, err;
-  Output io({.stdOut = out, .stdErr = err}, colour);
-  io.setQuiet(quiet);
-  int status = showLogs(io, answer);
-  EXPECT_EQ(err.text(), "");
-  return {out.text(), status};
+  return render(showLogs, answer, colour, quiet);
 }
 
 TEST(ShowLogs, LevelChoosesToneAndStatus) {
