@@ -1,8 +1,5 @@
 #include "bridge/bridge.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstddef>
 #include <string>
 #include <thread>
@@ -10,6 +7,7 @@
 
 #include "bridge/line_splitter.h"
 #include "bridge/message.h"
+#include "platform/file.h"
 #include "util/unicode_space.h"
 
 namespace ulvenark {
@@ -27,8 +25,7 @@ void readLines(int fd, OnLine&& onLine) {
   std::vector<char> buffer(kInputBufferBytes);
   LineSplitter lines;
   for (;;) {
-    ssize_t n = ::read(fd, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
+    std::ptrdiff_t n = platform::readSome(fd, buffer.data(), buffer.size());
     if (n <= 0) break;
     lines.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), onLine);
   }

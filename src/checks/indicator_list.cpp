@@ -1,10 +1,8 @@
 #include "checks/indicator_list.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <string_view>
 
+#include "platform/file.h"
 #include "util/unicode_space.h"
 
 namespace ulvenark {
@@ -29,8 +27,7 @@ std::vector<std::string> readList(int fd) {
   std::string line;  // the line read so far
   char chunk[16384];
   while (true) {
-    ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
+    std::ptrdiff_t n = platform::readSome(fd, chunk, sizeof chunk);
     if (n < 0) return list;  // the unfinished line is dropped
     if (n == 0) break;
     std::string_view rest(chunk, static_cast<std::size_t>(n));

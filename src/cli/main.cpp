@@ -1,4 +1,3 @@
-#include <csignal>
 #include <string>
 #include <vector>
 
@@ -7,9 +6,7 @@
 #include "present/output.h"
 
 int main(int argc, char** argv) {
-  // A reader that closes the pipe early must not end the run or change its status.
-  std::signal(SIGPIPE, SIG_IGN);
-
+  ulvenark::platform::StandardStreams streams;
   std::vector<std::string> words(argv + 1, argv + argc);
   ulvenark::FdWriter stdOut(1);
   ulvenark::FdWriter stdErr(2);

@@ -1,10 +1,8 @@
 #include "client/api_key.h"
 
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
 
+#include "platform/file.h"
 #include "platform/system.h"
 #include "util/unicode_space.h"
 
@@ -13,24 +11,39 @@ namespace ulvenark {
 namespace {
 
 // The whole file, or the empty text when it cannot be read (missing, refused,
-// a folder). C streams rather than iostreams: a failed read must not throw.
+// a folder).
 std::string readWhole(const std::string& path) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                       &std::fclose);
-  if (!file) return "";
+  int fd = platform::openForReading(path);
+  if (fd < 0) return "";
   std::string contents;
   char buf[4096];
-  while (std::size_t n = std::fread(buf, 1, sizeof buf, file.get())) contents.append(buf, n);
-  if (std::ferror(file.get())) return "";
-  return contents;
+  std::ptrdiff_t n;
+  while ((n = platform::readSome(fd, buf, sizeof buf)) > 0) {
+    contents.append(buf, static_cast<std::size_t>(n));
+  }
+  platform::closeFile(fd);
+  return n < 0 ? "" : contents;
+}
+
+// `folder` and `name` joined by the system's separator.
+std::string joinPath(std::string folder, std::string_view name) {
+  bool separated = !folder.empty() && (folder.back() == '/' || folder.back() == platform::kPathSeparator);
+  if (!separated) folder += platform::kPathSeparator;
+  return folder.append(name);
 }
 
 }  // namespace
 
-std::string keyFile() {
+std::string keyFolder() {
   std::string folder = platform::configFolder();
   if (folder.empty()) return "";
-  return (std::filesystem::path(folder) / "ulvenark" / "key").string();
+  return joinPath(std::move(folder), "ulvenark");
+}
+
+std::string keyFile() {
+  std::string folder = keyFolder();
+  if (folder.empty()) return "";
+  return joinPath(std::move(folder), "key");
 }
 
 std::string key() {

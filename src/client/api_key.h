@@ -3,8 +3,10 @@
 
 namespace ulvenark {
 
-// The key file: <configuration folder>/ulvenark/key, or the empty text when
-// the system names no configuration folder.
+// The folder of the key file, <configuration folder>/ulvenark, and the key
+// file, <configuration folder>/ulvenark/key, joined by the system's
+// separator; the empty text when the system names no configuration folder.
+std::string keyFolder();
 std::string keyFile();
 
 // The API key in use: ULVENARK_API_KEY when it holds more than white space,

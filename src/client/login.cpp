@@ -1,7 +1,6 @@
 #include "client/login.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <string_view>
 
 #include "build_config.h"
@@ -43,8 +42,7 @@ std::string askForKey(Output& io) {
 std::string saveKey(const std::string& apiKey) {
   std::string path = keyFile();
   if (path.empty()) die("the system names no configuration folder");
-  std::string folder = std::filesystem::path(path).parent_path().string();
-  if (auto failed = platform::makePrivateFolders(folder)) {
+  if (auto failed = platform::makePrivateFolders(keyFolder())) {
     die(failed->message());
   }
   if (auto failed = platform::replacePrivateFile(path, apiKey + "\n")) {

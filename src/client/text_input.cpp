@@ -1,14 +1,12 @@
 #include "client/text_input.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utf8proc.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 
+#include "platform/file.h"
 #include "present/display.h"
 #include "util/fatal.h"
 
@@ -115,21 +113,24 @@ struct Held {
 // Closes a file on every way out, die() included.
 struct FileCloser {
   int fd;
-  ~FileCloser() { close(fd); }
+  ~FileCloser() { platform::closeFile(fd); }
 };
 
 // A large regular file is read from its tail only. Any failure here is
-// silent: reading then starts where the file stands.
+// silent: reading then starts at the beginning.
 void skipToTail(int fd, Held& held) {
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-      info.st_size <= static_cast<off_t>(kInputLimit)) {
+  std::optional<platform::FileStatus> info = platform::fileStatus(fd);
+  if (!info || !info->regular || info->size <= kInputLimit) return;
+  // Just opened, so this reads the byte-order mark, if any.
+  char mark[2];
+  bool marked = platform::readSome(fd, mark, sizeof mark) == sizeof mark;
+  std::uint64_t at = info->size - kInputLimit;
+  if (!platform::seekTo(fd, at)) {
+    platform::seekTo(fd, 0);
     return;
   }
-  char mark[2];
-  if (pread(fd, mark, sizeof mark, 0) == sizeof mark) held.start.assign(mark, sizeof mark);
-  off_t at = lseek(fd, info.st_size - static_cast<off_t>(kInputLimit), SEEK_SET);
-  if (at > 0) held.skipped = static_cast<std::uint64_t>(at);
+  if (marked) held.start.assign(mark, sizeof mark);
+  held.skipped = at;
 }
 
 void readAll(int fd, const std::string& path, Held& held) {
@@ -138,8 +139,8 @@ void readAll(int fd, const std::string& path, Held& held) {
   for (;;) {
     std::size_t size = held.bytes.size();
     held.bytes.resize(size + kChunk);
-    ssize_t n = read(fd, held.bytes.data() + size, kChunk);
-    if (n < 0 && errno != EINTR) failed("read", path);
+    std::ptrdiff_t n = platform::readSome(fd, held.bytes.data() + size, kChunk);
+    if (n < 0) failed("read", path);
     held.bytes.resize(size + static_cast<std::size_t>(n > 0 ? n : 0));
     if (n == 0) return;
     if (held.bytes.size() > kHoldLimit) held.keepLast(kInputLimit);
@@ -174,9 +175,9 @@ std::string decode(std::string_view bytes) {
 std::string readText(const std::string& path, Output& io) {
   Held held;
   if (path == "-") {
-    readAll(STDIN_FILENO, path, held);  // standard input stays open
+    readAll(0, path, held);  // standard input stays open
   } else {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = platform::openForReading(path);
     if (fd < 0) failed("open", path);
     FileCloser closer{fd};
     skipToTail(fd, held);

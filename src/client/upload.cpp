@@ -1,15 +1,11 @@
 #include "client/upload.h"
 
-#include <fcntl.h>
-#include <sys/random.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
 #include <utility>
 
+#include "platform/file.h"
 #include "present/display.h"
 #include "util/base_name.h"
 
@@ -29,7 +25,7 @@ Error systemError(std::string_view operation, std::string_view path) {
 struct OpenFile {
   int fd;
   ~OpenFile() {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) platform::closeFile(fd);
   }
 };
 
@@ -37,7 +33,7 @@ struct OpenFile {
 // random source.
 Expected<std::string> newBoundary() {
   unsigned char bytes[30];
-  if (getentropy(bytes, sizeof bytes) != 0) {
+  if (!platform::secureRandom(bytes, sizeof bytes)) {
     return Error("no secure random numbers: " + std::generic_category().message(errno));
   }
   static constexpr char kHex[] = "0123456789abcdef";
@@ -92,10 +88,7 @@ FormBody::FormBody(int fd, std::string path, std::string_view boundary, std::str
 
 Expected<std::size_t> FormBody::read(char* buf, std::size_t cap) {
   if (pending_.empty() && !fileDone_) {
-    ssize_t got;
-    do {
-      got = ::read(fd_, buf, cap);
-    } while (got < 0 && errno == EINTR);
+    std::ptrdiff_t got = platform::readSome(fd_, buf, cap);
     if (got < 0) return systemError("read", path_);
     if (got > 0) return static_cast<std::size_t>(got);
     fileDone_ = true;
@@ -108,7 +101,7 @@ Expected<std::size_t> FormBody::read(char* buf, std::size_t cap) {
 }
 
 bool FormBody::rewind() {
-  if (::lseek(fd_, 0, SEEK_SET) != 0) return false;
+  if (!platform::seekTo(fd_, 0)) return false;
   pending_ = opening_;
   fileDone_ = false;
   return true;
@@ -117,12 +110,12 @@ bool FormBody::rewind() {
 Expected<DecodedAnswer> upload(Api& api, const std::string& path) {
   // Not blocking, so that a named pipe with no writer cannot hold us up before
   // it is found not to be a file; reading a regular file does not block anyway.
-  OpenFile file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+  OpenFile file{platform::openForReading(path, /*noWait=*/true)};
   if (file.fd < 0) return systemError("open", path);
-  struct stat details;
-  if (::fstat(file.fd, &details) != 0) return systemError("stat", path);
-  if (!S_ISREG(details.st_mode)) return Error("not a file");
-  if (static_cast<std::uint64_t>(details.st_size) > kMaxUploadBytes) {
+  std::optional<platform::FileStatus> details = platform::fileStatus(file.fd);
+  if (!details) return systemError("stat", path);
+  if (!details->regular) return Error("not a file");
+  if (details->size > kMaxUploadBytes) {
     return Error("larger than 99 MB");
   }
 

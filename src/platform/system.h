@@ -12,12 +12,21 @@ namespace ulvenark::platform {
 // "darwin" or "windows".
 const char* osName();
 
-// True when the descriptor is a character device; false when its status
-// cannot be read.
+// True when the descriptor is a terminal: on Windows a console (the NUL
+// device is none), elsewhere a character device. False when that cannot be
+// told.
 bool isTerminal(int fd);
 
 // The folder the system names for per-user settings, or the empty text.
 std::string configFolder();
+
+// What separates the elements of a path the system is given.
+inline constexpr char kPathSeparator =
+#if defined(_WIN32)
+    '\\';
+#else
+    '/';
+#endif
 
 // Sets an environment variable of this process only (the calling shell keeps
 // its own); a refusal is ignored.
@@ -33,6 +42,18 @@ std::optional<Error> makePrivateFolders(const std::string& folder);
 // renamed over `path`. A failure leaves `path` as it was and removes the new
 // file. On failure: "<path>: <the system's reason>".
 std::optional<Error> replacePrivateFile(const std::string& path, std::string_view contents);
+
+// Prepares the standard streams for the run and undoes what needs undoing
+// when it goes. A reader that closes a pipe early ends neither the run nor
+// changes its status; bytes pass unchanged; a console shows UTF-8 and the
+// terminal's colour sequences. One, in main().
+class StandardStreams {
+ public:
+  StandardStreams();
+  ~StandardStreams();
+  StandardStreams(const StandardStreams&) = delete;
+  StandardStreams& operator=(const StandardStreams&) = delete;
+};
 
 // While it lives, what is typed at the terminal on `fd` is not shown. The
 // terminal's settings come back when it goes, and also when an interrupt,

@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -35,7 +37,59 @@ std::string TempDir::write(const std::string& name, const std::string& contents)
   return file.string();
 }
 
+bool windowsProgram() {
+  const char* program = std::getenv("ULVENARK_E2E_PROGRAM");
+  return program != nullptr && std::string_view(program).ends_with(".exe");
+}
+
 namespace {
+
+// What starts the program under test: the native build's program, or the
+// Windows build under the Wine found on PATH.
+std::vector<std::string> programCommand() {
+  if (!windowsProgram()) return {ULVENARK_BINARY};
+  std::string wine = "wine";
+  const char* path = std::getenv("PATH");
+  std::string_view folders = path == nullptr ? "/usr/bin" : path;
+  for (std::size_t start = 0; start <= folders.size();) {
+    std::size_t end = std::min(folders.find(':', start), folders.size());
+    std::string candidate = std::string(folders.substr(start, end - start)) + "/wine";
+    if (access(candidate.c_str(), X_OK) == 0) {
+      wine = candidate;
+      break;
+    }
+    start = end + 1;
+  }
+  return {wine, std::getenv("ULVENARK_E2E_PROGRAM")};
+}
+
+// The Wine prefix of this user, whatever HOME the program gets.
+std::string winePrefix() {
+  const char* prefix = std::getenv("WINEPREFIX");
+  if (prefix != nullptr && *prefix != '\0') return prefix;
+  const passwd* user = getpwuid(getuid());
+  return std::string(user != nullptr ? user->pw_dir : "/root") + "/.wine";
+}
+
+// Under Wine the program finds its key folder under AppData, which Wine sets
+// to the same folder of its prefix in every run. The run's own key folder
+// (in its XDG_CONFIG_HOME) is copied there before the run and back after it,
+// so that each test keeps a key folder of its own; such tests run one at a
+// time.
+std::string wineKeyFolder() {
+  const passwd* user = getpwuid(getuid());
+  return winePrefix() + "/drive_c/users/" + (user != nullptr ? user->pw_name : "root") +
+         "/AppData/Roaming/ulvenark";
+}
+
+void replaceFolder(const std::string& from, const std::string& to) {
+  namespace fs = std::filesystem;
+  std::error_code ignored;
+  fs::remove_all(to, ignored);
+  if (!fs::is_directory(from)) return;
+  fs::create_directories(fs::path(to).parent_path(), ignored);
+  fs::copy(from, to, fs::copy_options::recursive, ignored);
+}
 
 // The two ends of one of the child's output streams.
 struct Channel {
@@ -96,6 +150,21 @@ std::vector<std::string> environmentFor(const Invocation& how, const std::string
   };
   for (const auto& [name, value] : how.env) vars[name] = value;
   for (const std::string& name : how.unset) vars.erase(name);
+  if (windowsProgram()) {
+    // Wine's own settings, such as its prefix, go through; by default it
+    // prints no diagnostics and a crash ends the program instead of starting
+    // the debugger.
+    vars["WINEPREFIX"] = winePrefix();
+    vars.insert({"WINEDEBUG", "-all"});
+    vars.insert({"WINEDLLOVERRIDES", "winedbg.exe=d"});
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+      std::string_view entry = *variable;
+      std::size_t equals = entry.find('=');
+      if (entry.starts_with("WINE") && equals != std::string_view::npos) {
+        vars[std::string(entry.substr(0, equals))] = entry.substr(equals + 1);
+      }
+    }
+  }
   std::vector<std::string> env;
   for (const auto& [name, value] : vars) env.push_back(name + "=" + value);
   return env;
@@ -119,9 +188,15 @@ Result run(const Invocation& how) {
   TempDir ownHome;
   std::string home = how.home.empty() ? ownHome.path() : how.home;
 
-  std::vector<std::string> argv = {ULVENARK_BINARY};
+  std::vector<std::string> argv = programCommand();
   argv.insert(argv.end(), how.args.begin(), how.args.end());
   std::vector<std::string> env = environmentFor(how, home);
+  std::string keyFolder;  // the run's own, under Wine
+  if (windowsProgram()) {
+    auto config = how.env.find("XDG_CONFIG_HOME");
+    keyFolder = (config != how.env.end() ? config->second : home + "/.config") + "/ulvenark";
+    replaceFolder(keyFolder, wineKeyFolder());
+  }
   std::vector<char*> argvPtrs, envPtrs;
   for (std::string& a : argv) argvPtrs.push_back(a.data());
   argvPtrs.push_back(nullptr);
@@ -191,6 +266,7 @@ Result run(const Invocation& how) {
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (windowsProgram()) replaceFolder(wineKeyFolder(), keyFolder);
   if (in.terminal) {
     // The echo of the last input may still be on its way through the terminal.
     pollfd echo = {in.parentEnd, POLLIN, 0};

@@ -1,4 +1,6 @@
 #pragma once
+#include <gtest/gtest.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -52,5 +54,23 @@ struct Result {
 };
 
 Result run(const Invocation& how);
+
+// True when the program under test is the Windows build, run under Wine:
+// ULVENARK_E2E_PROGRAM names a program ending in ".exe". Otherwise the
+// native build's program runs.
+bool windowsProgram();
+
+}  // namespace ulvenark::e2e
+
+// Skips the rest of a test that does not apply to the Windows build under
+// Wine, saying why: Wine's console redraws what a program writes, so bytes on
+// a terminal cannot be compared; Windows has no Unix permission bits; Wine
+// always sets AppData; its system texts differ.
+#define SKIP_FOR_WINDOWS(why)                                   \
+  do {                                                          \
+    if (::ulvenark::e2e::windowsProgram()) GTEST_SKIP() << why; \
+  } while (false)
+
+namespace ulvenark::e2e {
 
 }  // namespace ulvenark::e2e

@@ -1,4 +1,4 @@
-// node run.mjs <path of ulvenark>
+// node run.mjs <path of ulvenark or ulvenark.exe>
 //
 // The MCP TypeScript SDK's stdio client drives `ulvenark mcp`, which relays to
 // the same SDK's stateless Streamable HTTP server at "/mcp": once with the
@@ -7,7 +7,7 @@
 import assert from "node:assert/strict";
 import http from "node:http";
 import { mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { homedir, tmpdir } from "node:os";
 import { join } from "node:path";
 
 let sdk;
@@ -26,6 +26,19 @@ try {
 }
 
 const binary = process.argv[2];
+// The Windows build runs under Wine, in this user's Wine prefix.
+const windows = binary.endsWith(".exe");
+const launch = windows
+  ? {
+      command: "wine",
+      args: [binary, "mcp"],
+      env: {
+        WINEPREFIX: process.env.WINEPREFIX || join(homedir(), ".wine"),
+        WINEDEBUG: "-all",
+        WINEDLLOVERRIDES: "winedbg.exe=d",
+      },
+    }
+  : { command: binary, args: ["mcp"], env: {} };
 
 // A service with one tool that logs a line to the client before it answers.
 function makeServer() {
@@ -77,9 +90,10 @@ async function session(jsonResponses) {
   const service = await startService(jsonResponses);
   const home = mkdtempSync(join(tmpdir(), "ulvenark-sdk-"));
   const transport = new sdk.StdioClientTransport({
-    command: binary,
-    args: ["mcp"],
+    command: launch.command,
+    args: launch.args,
     env: {
+      ...launch.env,
       PATH: process.env.PATH,
       HOME: home,
       XDG_CONFIG_HOME: join(home, ".config"),

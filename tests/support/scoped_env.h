@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "test_os.h"
+
 namespace ulvenark {
 
 // Sets (or, with nothing, removes) an environment variable for the life of the
@@ -20,9 +22,9 @@ class ScopedEnv {
  private:
   void set(const std::optional<std::string>& value) {
     if (value) {
-      setenv(name_, value->c_str(), 1);
+      test::setEnv(name_, *value);
     } else {
-      unsetenv(name_);
+      test::unsetEnv(name_);
     }
   }
   const char* name_;

@@ -2,7 +2,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -14,6 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/file.h"
+#include "test_os.h"
+
 namespace ulvenark {
 namespace {
 
@@ -23,14 +25,14 @@ using namespace std::chrono_literals;
 // and gives what it wrote.
 std::string runBridge(const std::string& input, const Relay& relay) {
   int fds[2];
-  EXPECT_EQ(pipe(fds), 0);
+  EXPECT_TRUE(test::makePipe(fds));
   std::jthread feeder([&] {
     FdWriter(fds[1]).write(input);
-    close(fds[1]);
+    platform::closeFile(fds[1]);
   });
   StringWriter out;
   bridge(fds[0], out, relay);
-  close(fds[0]);
+  platform::closeFile(fds[0]);
   return out.text();
 }
 

@@ -1,7 +1,6 @@
 #include "checks/indicator_list.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -9,6 +8,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/file.h"
+#include "test_os.h"
 
 namespace ulvenark {
 namespace {
@@ -24,25 +26,27 @@ struct Fed {
 // stays open after the input, so a reader that wants more than the rules need
 // would wait: the pipe is closed after a few seconds and that is reported.
 Fed feed(const std::string& input, bool thenOpen = false) {
+#if defined(SIGPIPE)
   std::signal(SIGPIPE, SIG_IGN);  // the reader may stop before all is written
+#endif
   int fds[2];
-  EXPECT_EQ(pipe(fds), 0);
+  EXPECT_TRUE(test::makePipe(fds));
   std::promise<void> readerDone;
   std::future<void> done = readerDone.get_future();
   Fed fed;
   std::thread writer([&, w = fds[1]] {
     for (std::size_t at = 0; at < input.size();) {
-      ssize_t n = write(w, input.data() + at, input.size() - at);
+      std::ptrdiff_t n = platform::writeSome(w, input.data() + at, input.size() - at);
       if (n <= 0) break;
       at += static_cast<std::size_t>(n);
     }
     if (thenOpen) {
       fed.waitedForEnd = done.wait_for(std::chrono::seconds(5)) == std::future_status::timeout;
     }
-    close(w);
+    platform::closeFile(w);
   });
   fed.list = readList(fds[0]);
-  close(fds[0]);
+  platform::closeFile(fds[0]);
   readerDone.set_value();
   writer.join();
   return fed;

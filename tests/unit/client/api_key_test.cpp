@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/system.h"
 #include "scoped_env.h"
+#include "test_os.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,28 +17,34 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A configuration folder of its own, named by XDG_CONFIG_HOME.
+// A configuration folder of its own, named by the system's variable.
 class ApiKeyTest : public ::testing::Test {
  protected:
-  ApiKeyTest() {
-    std::string pattern = (fs::temp_directory_path() / "api_key_test.XXXXXX").string();
-    folder_ = mkdtemp(pattern.data());
-    xdg_.emplace("XDG_CONFIG_HOME", folder_);
+  ApiKeyTest() : folder_(test::makeTempFolder("api_key_test.")) {
+    config_.emplace(test::kConfigVariable, folder_);
   }
   ~ApiKeyTest() override { fs::remove_all(folder_); }
 
-  std::string expectedKeyFile() const { return folder_ + "/ulvenark/key"; }
+  std::string keyFolder() const { return folder_ + platform::kPathSeparator + "ulvenark"; }
+  std::string expectedKeyFile() const { return keyFolder() + platform::kPathSeparator + "key"; }
   void writeKeyFile(const std::string& contents) const {
-    fs::create_directories(folder_ + "/ulvenark");
+    fs::create_directories(keyFolder());
     std::ofstream(expectedKeyFile(), std::ios::binary) << contents;
   }
 
   std::string folder_;
-  std::optional<ScopedEnv> xdg_;
+  std::optional<ScopedEnv> config_;
 };
 
 TEST_F(ApiKeyTest, KeyFileLiesInTheConfigurationFolder) {
   EXPECT_EQ(keyFile(), expectedKeyFile());
+#if defined(_WIN32)
+  {
+    ScopedEnv appData("APPDATA", "C:\\Users\\someone\\AppData\\Roaming");
+    EXPECT_EQ(keyFile(), "C:\\Users\\someone\\AppData\\Roaming\\ulvenark\\key");
+  }
+  ScopedEnv appData("APPDATA", std::nullopt);
+#else
   {
     // A relative XDG_CONFIG_HOME is not a configuration folder.
     ScopedEnv xdg("XDG_CONFIG_HOME", "relative/config");
@@ -45,6 +53,7 @@ TEST_F(ApiKeyTest, KeyFileLiesInTheConfigurationFolder) {
   }
   ScopedEnv xdg("XDG_CONFIG_HOME", std::nullopt);
   ScopedEnv home("HOME", "");
+#endif
   EXPECT_EQ(keyFile(), "");
   EXPECT_EQ(key(), "");
 }
@@ -89,7 +98,7 @@ TEST_F(ApiKeyTest, EveryCallLooksAgain) {
   EXPECT_EQ(key(), "");
   writeKeyFile("ulv_first\n");
   EXPECT_EQ(key(), "ulv_first");
-  setenv("ULVENARK_API_KEY", "ulv_second", 1);
+  test::setEnv("ULVENARK_API_KEY", "ulv_second");
   EXPECT_EQ(key(), "ulv_second");
 }
 

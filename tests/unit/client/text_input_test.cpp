@@ -1,12 +1,11 @@
 #include "client/text_input.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "test_os.h"
 #include "util/fatal.h"
 
 namespace ulvenark {
@@ -50,11 +49,7 @@ TEST(Decode, Utf16ByMarkAndUtf8WithOneQuestionMarkPerBadRun) {
 
 class ReadText : public testing::Test {
  protected:
-  ReadText() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "ulvenark-text-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
-  }
+  ReadText() : dir_(test::makeTempFolder("ulvenark-text-")) {}
   ~ReadText() override { std::filesystem::remove_all(dir_); }
 
   std::string file(const std::string& contents) {
@@ -130,15 +125,13 @@ TEST_F(ReadText, TailOfUtf16FileKeepsTheByteOrderOfItsMark) {
 
 TEST_F(ReadText, LargeFileIsReadFromItsTail) {
   const std::string path = dir_ + "/big.log";
-  const off_t size = off_t{1} << 30;
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0600);
-  ASSERT_GE(fd, 0);
+  const std::uintmax_t size = std::uintmax_t{1} << 30;
   // Sparse apart from a line at the start and a few at the end.
   const std::string end = "cut\nnewest line\n";
-  ASSERT_EQ(pwrite(fd, "oldest\n", 7, 0), 7);
-  ASSERT_EQ(pwrite(fd, end.data(), end.size(), size - static_cast<off_t>(end.size())),
-            static_cast<ssize_t>(end.size()));
-  close(fd);
+  std::ofstream(path, std::ios::binary) << "oldest\n";
+  std::filesystem::resize_file(path, size - end.size());
+  std::ofstream(path, std::ios::binary | std::ios::app) << end;
+  ASSERT_EQ(std::filesystem::file_size(path), size);
   EXPECT_EQ(read(path), "newest line\n");
   EXPECT_EQ(notices(), path + kNotice);
 }
@@ -148,7 +141,7 @@ TEST_F(ReadText, InputThatCannotBeReadDiesWithTheSystemsText) {
     std::string path;
     std::string message;
   } cases[] = {
-      {dir_, "read " + dir_ + ": Is a directory"},
+      {dir_, "read " + dir_ + ": " + test::folderReadError()},
       {dir_ + "/missing.log", "open " + dir_ + "/missing.log: No such file or directory"},
       {dir_ + "/a\nb", "open " + dir_ + "/a b: No such file or directory"},
   };

@@ -1,11 +1,14 @@
 #include "client/upload.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <vector>
+
+#include "platform/file.h"
+#include "test_os.h"
 
 namespace ulvenark {
 namespace {
@@ -15,22 +18,21 @@ const std::string kBoundary(60, 'b');
 // A temporary file holding `contents`, open for reading; removed at the end.
 class TempFile {
  public:
-  explicit TempFile(std::string_view contents) {
-    char name[] = "/tmp/ulvenark-upload-XXXXXX";
-    fd_ = mkstemp(name);
-    path_ = name;
-    EXPECT_EQ(::write(fd_, contents.data(), contents.size()), static_cast<ssize_t>(contents.size()));
-    ::lseek(fd_, 0, SEEK_SET);
+  explicit TempFile(std::string_view contents)
+      : folder_(test::makeTempFolder("ulvenark-upload-")), path_(folder_ + "/file") {
+    std::ofstream(path_, std::ios::binary) << contents;
+    fd_ = platform::openForReading(path_);
+    EXPECT_GE(fd_, 0);
   }
   ~TempFile() {
-    ::close(fd_);
-    ::unlink(path_.c_str());
+    platform::closeFile(fd_);
+    std::filesystem::remove_all(folder_);
   }
   int fd() const { return fd_; }
 
  private:
+  std::string folder_, path_;
   int fd_;
-  std::string path_;
 };
 
 // Everything the body gives, read `cap` bytes at a time; stops at an error.
@@ -88,12 +90,15 @@ TEST(FormBody, FileNameEscapes) {
 }
 
 TEST(FormBody, ReadErrorNamesThePath) {
-  int folder = ::open("/tmp", O_RDONLY | O_DIRECTORY);
-  FormBody body(folder, "/tmp", kBoundary, "tmp");
+  const std::string path = test::makeTempFolder("ulvenark-upload-");
+  int folder = platform::openForReading(path);
+  ASSERT_GE(folder, 0);
+  FormBody body(folder, path, kBoundary, "tmp");
   Expected<std::string> sent = readAll(body, 4096);
   ASSERT_FALSE(sent);
-  EXPECT_EQ(sent.error().message(), "read /tmp: Is a directory");
-  ::close(folder);
+  EXPECT_EQ(sent.error().message(), "read " + path + ": " + test::folderReadError());
+  platform::closeFile(folder);
+  std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -15,9 +15,7 @@
 namespace ulvenark::platform {
 
 const char* osName() {
-#if defined(_WIN32)
-  return "windows";
-#elif defined(__APPLE__)
+#if defined(__APPLE__)
   return "darwin";
 #else
   return "linux";
@@ -28,6 +26,13 @@ bool isTerminal(int fd) {
   struct stat st {};
   return fstat(fd, &st) == 0 && S_ISCHR(st.st_mode);
 }
+
+StandardStreams::StandardStreams() {
+  // A reader that closes the pipe early must not end the run or change its status.
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+StandardStreams::~StandardStreams() = default;
 
 namespace {
 std::string_view envOrEmpty(const char* name) {

@@ -1,0 +1,179 @@
+#include "platform/system.h"
+
+#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/file.h"
+#include "platform/windows/wide.h"
+
+namespace ulvenark::platform {
+
+const char* osName() { return "windows"; }
+
+bool isTerminal(int fd) {
+  // The console mode, not the file type: the NUL device is a character
+  // device too, but no console.
+  DWORD mode;
+  HANDLE stream = handleOf(fd);
+  return stream != INVALID_HANDLE_VALUE && GetConsoleMode(stream, &mode) != 0;
+}
+
+std::string configFolder() {
+  DWORD size = GetEnvironmentVariableW(L"APPDATA", nullptr, 0);
+  if (size <= 1) return "";
+  std::wstring folder(size, L'\0');
+  folder.resize(GetEnvironmentVariableW(L"APPDATA", folder.data(), size));
+  return narrow(folder);
+}
+
+void setEnvironment(const char* name, const std::string& value) {
+  _putenv_s(name, value.c_str());  // the runtime's copy and the process's own
+}
+
+namespace {
+
+// What the consoles on standard output and error were set to before the run.
+struct ConsoleOutput {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  DWORD mode = 0;
+};
+ConsoleOutput gConsoles[2];
+UINT gOutputCodePage = 0;
+
+}  // namespace
+
+StandardStreams::StandardStreams() {
+  // Bytes pass unchanged: no carriage returns added before line feeds, and
+  // none taken away from input.
+  for (int fd = 0; fd <= 2; ++fd) _setmode(fd, _O_BINARY);
+  // A console shows the program's UTF-8 and its colour sequences.
+  for (int fd = 1; fd <= 2; ++fd) {
+    ConsoleOutput& console = gConsoles[fd - 1];
+    HANDLE stream = handleOf(fd);
+    if (stream == INVALID_HANDLE_VALUE || !GetConsoleMode(stream, &console.mode)) continue;
+    console.handle = stream;
+    SetConsoleMode(stream, console.mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    if (gOutputCodePage == 0) gOutputCodePage = GetConsoleOutputCP();
+  }
+  if (gOutputCodePage != 0) SetConsoleOutputCP(CP_UTF8);
+}
+
+StandardStreams::~StandardStreams() {
+  for (const ConsoleOutput& console : gConsoles) {
+    if (console.handle != INVALID_HANDLE_VALUE) SetConsoleMode(console.handle, console.mode);
+  }
+  if (gOutputCodePage != 0) SetConsoleOutputCP(gOutputCodePage);
+}
+
+namespace {
+
+Error systemError(const std::string& what, int code) {
+  return Error(what + ": " + std::strerror(code));
+}
+
+// The folder above `path`, or the empty text at the top.
+std::string parentOf(const std::string& path) {
+  std::size_t end = path.find_last_not_of("\\/");
+  if (end == std::string::npos) return "";
+  std::size_t separator = path.find_last_of("\\/", end);
+  if (separator == std::string::npos) return "";
+  std::size_t parentEnd = path.find_last_not_of("\\/", separator);
+  return parentEnd == std::string::npos ? path.substr(0, separator + 1) : path.substr(0, parentEnd + 1);
+}
+
+bool makeFolder(const std::string& folder) { return _wmkdir(widen(folder).c_str()) == 0; }
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    std::ptrdiff_t n = writeSome(fd, bytes.data(), bytes.size());
+    if (n < 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// A name for the new file beside `path` that no other run picks.
+std::string temporaryBeside(const std::string& path) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  unsigned char random[6] = {};
+  secureRandom(random, sizeof random);
+  std::string name = path + ".";
+  for (unsigned char b : random) {
+    name += kHex[b >> 4];
+    name += kHex[b & 0xF];
+  }
+  return name;
+}
+
+}  // namespace
+
+// Windows keeps no owner, group and other bits: folders get the access of the
+// folder they are made in (AppData is the user's own), and the file is made
+// read-write for its owner, which is all the runtime's permission bits say.
+std::optional<Error> makePrivateFolders(const std::string& folder) {
+  if (folder.empty() || makeFolder(folder) || errno == EEXIST) return std::nullopt;
+  if (errno != ENOENT) return systemError("mkdir " + folder, errno);
+  std::string parent = parentOf(folder);
+  if (!parent.empty() && parent != folder) {
+    if (std::optional<Error> failed = makePrivateFolders(parent)) return failed;
+  }
+  if (makeFolder(folder) || errno == EEXIST) return std::nullopt;
+  return systemError("mkdir " + folder, errno);
+}
+
+std::optional<Error> replacePrivateFile(const std::string& path, std::string_view contents) {
+  std::string temporary = temporaryBeside(path);
+  std::wstring wideTemporary = widen(temporary);
+  int fd = _wopen(wideTemporary.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY | _O_NOINHERIT,
+                  _S_IREAD | _S_IWRITE);
+  if (fd < 0) return systemError("open " + path, errno);
+  bool done = writeAll(fd, contents) && _commit(fd) == 0;
+  int reason = errno;
+  if (_close(fd) != 0 && done) {
+    done = false;
+    reason = errno;
+  }
+  if (done && MoveFileExW(wideTemporary.c_str(), widen(path).c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return std::nullopt;
+  }
+  if (done) reason = errnoFor(GetLastError());
+  _wunlink(wideTemporary.c_str());
+  return systemError("open " + path, reason);
+}
+
+namespace {
+
+// What the console handler needs to show typed input again.
+HANDLE gHiddenInput = INVALID_HANDLE_VALUE;
+DWORD gShownMode = 0;
+
+BOOL WINAPI showInputOnInterrupt(DWORD) {
+  SetConsoleMode(gHiddenInput, gShownMode);
+  return FALSE;  // the next handler, by default the one that ends the process
+}
+
+}  // namespace
+
+HiddenInput::HiddenInput(int fd) {
+  HANDLE input = handleOf(fd);
+  if (input == INVALID_HANDLE_VALUE || !GetConsoleMode(input, &gShownMode)) return;
+  gHiddenInput = input;
+  SetConsoleCtrlHandler(showInputOnInterrupt, TRUE);
+  active_ = SetConsoleMode(input, gShownMode & ~static_cast<DWORD>(ENABLE_ECHO_INPUT)) != 0;
+  if (!active_) SetConsoleCtrlHandler(showInputOnInterrupt, FALSE);
+}
+
+HiddenInput::~HiddenInput() {
+  if (!active_) return;
+  SetConsoleMode(gHiddenInput, gShownMode);
+  SetConsoleCtrlHandler(showInputOnInterrupt, FALSE);
+}
+
+}  // namespace ulvenark::platform
