@@ -20,7 +20,7 @@ TEST_F(EmailTest, SendsTheQueryWithUserAgentAndNoKeyHeaderWithoutKey) {
   EXPECT_EQ(requests[0].method, "GET");
   EXPECT_EQ(requests[0].path, "/api/v1/email");
   EXPECT_EQ(requests[0].query, "q=a%40b.example");
-  EXPECT_EQ(requests[0].header("user-agent"), "ulvenark-cli/1.1.0 (linux)");
+  EXPECT_EQ(requests[0].header("user-agent"), "ulvenark-cli/1.1.0 (" + programSystem() + ")");
   EXPECT_FALSE(requests[0].hasHeader("x-api-key"));
   EXPECT_FALSE(requests[0].hasHeader("content-type"));
 }

@@ -244,7 +244,10 @@ TEST_F(FaultsTest, UploadCutWhileTheFileIsSent) {
          setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
        },
        {"could not reach %s: Send failure: Connection reset by peer",
-        "could not reach %s: Recv failure: Connection reset by peer"}},
+        "could not reach %s: Recv failure: Connection reset by peer",
+        // Windows' words for it
+        "could not reach %s: Send failure: Connection was reset",
+        "could not reach %s: Recv failure: Connection was reset"}},
       {"refusal before the body, then the connection closed",
        [](int fd) {
          receiveHeader(fd);
@@ -278,6 +281,7 @@ TEST_F(FaultsTest, UploadCutWhileTheFileIsSent) {
 }
 
 TEST_F(FaultsTest, SelfSignedCertificateIsRefused) {
+  SKIP_FOR_WINDOWS("Windows' TLS under Wine accepts certificates that Windows refuses");
   standin::StandIn tls(standin::Tls{.certificateFile = ULVENARK_FIXTURES "/tls/cert.pem",
                                     .privateKeyFile = ULVENARK_FIXTURES "/tls/key.pem"});
   ASSERT_TRUE(tls.start());
@@ -359,6 +363,7 @@ class ReadOnlyFolder {
 };
 
 TEST_F(FaultsTest, LoginIntoAReadOnlyConfigurationFolder) {
+  SKIP_FOR_WINDOWS("Windows has no Unix permission bits");
   struct Case {
     const char* name;
     std::string readOnly;     // below the home folder

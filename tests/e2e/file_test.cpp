@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "service_fixture.h"
@@ -29,7 +31,8 @@ TEST_F(FileTest, StreamsTheFileAsFormDataUnderItsBaseName) {
   TempDir dir;
   std::string path = dir.write("sub/dir/abc.bin", "abc");
   Invocation how;
-  how.stderrTerminal = true;
+  // Under Wine a console redraws the progress line: it is looked at natively.
+  how.stderrTerminal = !windowsProgram();
   Result r = ulvenark({"file", path}, how);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, std::string("CLEAN  abc.bin  threat 0 of 100\n"
@@ -38,7 +41,7 @@ TEST_F(FileTest, StreamsTheFileAsFormDataUnderItsBaseName) {
                                "  SHA-256          ") +
                        kAbcSha + "\n  Report           https://ulvenark.example/file/" + kAbcSha +
                        "\n");
-  EXPECT_EQ(r.err, "\r\x1b[KScanning abc.bin, 0 s\r\x1b[K");
+  EXPECT_EQ(r.err, how.stderrTerminal ? "\r\x1b[KScanning abc.bin, 0 s\r\x1b[K" : "");
 
   auto requests = service.requests();
   ASSERT_EQ(requests.size(), 1u);
@@ -125,6 +128,7 @@ TEST_F(FileTest, AnEmptyFileIsAnEmptyPart) {
 }
 
 TEST_F(FileTest, QuoteAndLineBreaksInTheNameCannotBreakThePartHeader) {
+  SKIP_FOR_WINDOWS("Windows file names cannot hold quotes or line breaks");
   TempDir dir;
   std::string path = dir.write("say \"hi\"\r\nX-Injected: 1", "MZ ULVENARK-TEST-MALWARE");
   Result r = ulvenark({"file", path});
@@ -152,7 +156,8 @@ TEST_F(FileTest, AReadFailureDuringTheUploadEndsTheExchange) {
   Result r = ulvenark({"file", "/proc/self/mem"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "/proc/self/mem: could not reach " + service.baseUrl() +
-                       ": read /proc/self/mem: Input/output error\n");
+                       ": read /proc/self/mem: " + std::strerror(windowsProgram() ? EINVAL : EIO) +
+                       "\n");
 }
 
 }  // namespace

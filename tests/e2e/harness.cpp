@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -41,6 +42,17 @@ bool windowsProgram() {
   const char* program = std::getenv("ULVENARK_E2E_PROGRAM");
   return program != nullptr && std::string_view(program).ends_with(".exe");
 }
+
+std::string programSystem() { return windowsProgram() ? "windows" : "linux"; }
+
+std::string programKeyFile(const std::string& home) {
+  if (!windowsProgram()) return home + "/.config/ulvenark/key";
+  const passwd* user = getpwuid(getuid());
+  return std::string("C:\\users\\") + (user != nullptr ? user->pw_name : "root") +
+         "\\AppData\\Roaming\\ulvenark\\key";
+}
+
+std::string folderReadError() { return std::strerror(windowsProgram() ? EINVAL : EISDIR); }
 
 namespace {
 
@@ -89,6 +101,14 @@ void replaceFolder(const std::string& from, const std::string& to) {
   if (!fs::is_directory(from)) return;
   fs::create_directories(fs::path(to).parent_path(), ignored);
   fs::copy(from, to, fs::copy_options::recursive, ignored);
+}
+
+// What a program wrote, from what Wine's console drew of it.
+std::string withoutConsoleDrawing(std::string drawn) {
+  for (std::string_view added : {"\x1b[?25l", "\x1b[?25h", "\r"}) {
+    for (std::size_t at; (at = drawn.find(added)) != std::string::npos;) drawn.erase(at, added.size());
+  }
+  return drawn;
 }
 
 // The two ends of one of the child's output streams.
@@ -155,6 +175,8 @@ std::vector<std::string> environmentFor(const Invocation& how, const std::string
     // prints no diagnostics and a crash ends the program instead of starting
     // the debugger.
     vars["WINEPREFIX"] = winePrefix();
+    // Wine reads the arguments in the locale's encoding.
+    vars.insert({"LANG", "C.UTF-8"});
     vars.insert({"WINEDEBUG", "-all"});
     vars.insert({"WINEDLLOVERRIDES", "winedbg.exe=d"});
     for (char** variable = environ; *variable != nullptr; ++variable) {
@@ -266,7 +288,10 @@ Result run(const Invocation& how) {
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  if (windowsProgram()) replaceFolder(wineKeyFolder(), keyFolder);
+  if (windowsProgram()) {
+    replaceFolder(wineKeyFolder(), keyFolder);
+    if (how.stdoutTerminal) result.out = withoutConsoleDrawing(result.out);
+  }
   if (in.terminal) {
     // The echo of the last input may still be on its way through the terminal.
     pollfd echo = {in.parentEnd, POLLIN, 0};

@@ -38,7 +38,10 @@ struct Invocation {
   // and the program's controlling terminal, so "\x03" interrupts it. It stays
   // open: a program that reads to the end needs "\x04" in stdinText.
   bool stdinTerminal = false;
-  bool stdoutTerminal = false;     // a pseudo-terminal for standard output
+  // A pseudo-terminal for standard output. Under Wine it is a console, which
+  // hides the cursor while it draws and ends lines with CR LF: those are
+  // taken out of `out` again, so that what the program wrote is compared.
+  bool stdoutTerminal = false;
   bool stderrTerminal = false;     // and for standard error
   std::string home;                // HOME to use; a fresh temporary folder when empty
 };
@@ -59,6 +62,13 @@ Result run(const Invocation& how);
 // ULVENARK_E2E_PROGRAM names a program ending in ".exe". Otherwise the
 // native build's program runs.
 bool windowsProgram();
+
+// What differs with the program under test: the system named in its
+// User-Agent, the key file as it names it for a run whose HOME is `home`, and
+// its text for a folder read as a file.
+std::string programSystem();
+std::string programKeyFile(const std::string& home);
+std::string folderReadError();
 
 }  // namespace ulvenark::e2e
 

@@ -128,8 +128,10 @@ TEST_F(KeyLeakTest, NoOutputOrErrorHoldsTheKey) {
     }
   }
   // The saved key stayed owner-only through all of it, login's own runs included.
-  EXPECT_EQ(modeOf(keyFile), 0600u);
-  EXPECT_EQ(modeOf(saved.path() + "/.config/ulvenark"), 0700u);
+  if (!windowsProgram()) {  // Windows has no Unix permission bits
+    EXPECT_EQ(modeOf(keyFile), 0600u);
+    EXPECT_EQ(modeOf(saved.path() + "/.config/ulvenark"), 0700u);
+  }
 }
 
 TEST_F(KeyLeakTest, RedirectToAnotherHostIsNotFollowed) {

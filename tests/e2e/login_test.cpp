@@ -47,8 +47,10 @@ unsigned modeOf(const std::string& path) {
 void expectSaved(const TempDir& home, const std::string& savedKey) {
   std::string path = keyPath(home);
   EXPECT_EQ(readFile(path), savedKey + "\n");
-  EXPECT_EQ(modeOf(path), 0600u);
-  EXPECT_EQ(modeOf(fs::path(path).parent_path()), 0700u);
+  if (!windowsProgram()) {  // Windows has no Unix permission bits
+    EXPECT_EQ(modeOf(path), 0600u);
+    EXPECT_EQ(modeOf(fs::path(path).parent_path()), 0700u);
+  }
   EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(path).parent_path()), {}), 1);
 }
 
@@ -81,7 +83,7 @@ TEST_F(LoginTest, KeyFromArgumentOrStandardInputIsCheckedThenSaved) {
     how.env = c.env;
     Result r = ulvenark(c.args, how);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, (c.prompted ? kPrompt : "") + "Saved to " + keyPath(home) +
+    EXPECT_EQ(r.out, (c.prompted ? kPrompt : "") + "Saved to " + programKeyFile(home.path()) +
                          ". free plan, 40 scans left today.\n");
     EXPECT_EQ(r.err, "");
     EXPECT_FALSE(showsKey(r));
@@ -153,6 +155,7 @@ TEST_F(LoginTest, KeyTheServiceRefusesIsNotSaved) {
 }
 
 TEST_F(LoginTest, KeyFileIsOwnerOnlyWhateverWasThereAndWhateverTheMask) {
+  SKIP_FOR_WINDOWS("Windows has no Unix permission bits or file-creation mask");
   struct Case {
     std::string earlier;  // empty: no key file yet
     mode_t mask;
@@ -193,11 +196,13 @@ TEST_F(LoginTest, SavedLineShowsPlanAndRemainingAsReceived) {
     how.home = home.path();
     Result r = ulvenark({"login", kKey}, how);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "Saved to " + keyPath(home) + ". " + c.shown + " scans left today.\n");
+    EXPECT_EQ(r.out, "Saved to " + programKeyFile(home.path()) + ". " + c.shown +
+                         " scans left today.\n");
   }
 }
 
 TEST_F(LoginTest, SaveFailuresGiveTheSystemsReason) {
+  SKIP_FOR_WINDOWS("Wine always names AppData, and Windows has no Unix permission bits");
   TempDir fileAsConfig;
   fileAsConfig.write(".config", "not a folder");
   TempDir folderAsKey;
@@ -228,6 +233,7 @@ TEST_F(LoginTest, SaveFailuresGiveTheSystemsReason) {
 }
 
 TEST_F(LoginTest, KeyPastedAtATerminalIsNotShown) {
+  SKIP_FOR_WINDOWS("with a pseudo-terminal as its console input, the run does not end under Wine");
   struct Case {
     std::string typed;
     int status;

@@ -51,8 +51,8 @@ TEST_F(LogsTest, UnreadablePathEndsTheRunBeforeAnythingIsSent) {
   } cases[] = {
       {{"logs", file, dir.path() + "/gone.log"},
        "open " + dir.path() + "/gone.log: No such file or directory\n"},
-      {{"logs", dir.path(), file}, "read " + dir.path() + ": Is a directory\n"},
-      {{"parse", dir.path()}, "read " + dir.path() + ": Is a directory\n"},
+      {{"logs", dir.path(), file}, "read " + dir.path() + ": " + folderReadError() + "\n"},
+      {{"parse", dir.path()}, "read " + dir.path() + ": " + folderReadError() + "\n"},
   };
   for (const Case& c : cases) {
     Result r = ulvenark(c.args);
@@ -64,6 +64,7 @@ TEST_F(LogsTest, UnreadablePathEndsTheRunBeforeAnythingIsSent) {
 }
 
 TEST_F(LogsTest, ProgressLineWhileTheServiceWorks) {
+  SKIP_FOR_WINDOWS("Wine's console redraws a line, without its carriage return");
   TempDir dir;
   std::string file = dir.write("app.log", "GET /a\n");
   Invocation terminal;

@@ -61,6 +61,7 @@ TEST_F(UrlTest, FreshIsAlwaysSentAndLinkIsTheSameCommand) {
 }
 
 TEST_F(UrlTest, IndicatorCountsSecondsOnATerminalAndIsErasedBeforeTheResult) {
+  SKIP_FOR_WINDOWS("Wine's console redraws a line, without its carriage return");
   service.setReply("POST", "/api/v1/url",
                    {.body = R"({"status":"done","verdict":"safe","url":"u","safety_score":90})",
                     .delay = std::chrono::milliseconds(2500)});
