@@ -127,6 +127,19 @@ TEST_F(FileTest, AnEmptyFileIsAnEmptyPart) {
   EXPECT_EQ(requests[0].form[0].content, "");
 }
 
+TEST_F(FileTest, NameOutsideAsciiIsOpenedAndSentAsUtf8) {
+  TempDir dir;
+  std::string path = dir.write("r\u00e9sum\u00e9 \u20ac.bin", "abc");
+  Result r = ulvenark({"file", path});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, ::testing::StartsWith("CLEAN  r\u00e9sum\u00e9 \u20ac.bin  threat 0 of 100\n"));
+  auto requests = service.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  ASSERT_EQ(requests[0].form.size(), 1u);
+  EXPECT_EQ(requests[0].form[0].filename, "r\u00e9sum\u00e9 \u20ac.bin");
+  EXPECT_EQ(requests[0].form[0].content, "abc");
+}
+
 TEST_F(FileTest, QuoteAndLineBreaksInTheNameCannotBreakThePartHeader) {
   SKIP_FOR_WINDOWS("Windows file names cannot hold quotes or line breaks");
   TempDir dir;

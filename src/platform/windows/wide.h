@@ -1,5 +1,6 @@
 #pragma once
 #include <windows.h>
+#include <io.h>
 
 #include <string>
 #include <string_view>
@@ -30,7 +31,10 @@ inline std::string narrow(std::wstring_view wide) {
 // operation meets; EIO for the rest.
 int errnoFor(DWORD error);
 
-// The Windows handle behind a descriptor of the C runtime.
-inline HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
+// The Windows handle behind a descriptor of the C runtime; none for a
+// negative one, which the runtime would report as a bad argument.
+inline HANDLE handleOf(int fd) {
+  return fd < 0 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+}
 
 }  // namespace ulvenark::platform
