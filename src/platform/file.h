@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // Files and the standard streams through descriptors of the C runtime (0, 1
 // and 2 are standard input, output and error). Paths are UTF-8. Every byte
@@ -23,6 +24,10 @@ std::ptrdiff_t readSome(int fd, char* buffer, std::size_t size);
 // Writes at most `size` bytes, retrying when a signal interrupts. Gives the
 // count written, or -1 with errno set.
 std::ptrdiff_t writeSome(int fd, const char* data, std::size_t size);
+
+// Writes all of `bytes`, retrying short writes; false when a write fails or
+// writes nothing.
+bool writeAll(int fd, std::string_view bytes);
 
 struct FileStatus {
   bool regular = false;  // a regular file, not a folder, device or pipe

@@ -5,12 +5,8 @@
 namespace ulvenark {
 
 void FdWriter::write(std::string_view text) {
-  while (!text.empty()) {
-    std::ptrdiff_t written = platform::writeSome(fd_, text.data(), text.size());
-    // Failed writes are ignored: a closed pipe must not change what the program does.
-    if (written <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
+  // Failed writes are ignored: a closed pipe must not change what the program does.
+  platform::writeAll(fd_, text);
 }
 
 }  // namespace ulvenark

@@ -10,7 +10,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -43,13 +42,28 @@ bool windowsProgram() {
   return program != nullptr && std::string_view(program).ends_with(".exe");
 }
 
+namespace {
+
+// The account running the tests, which Wine names its user folder after.
+struct Account {
+  std::string name, home;
+};
+
+const Account& thisUser() {
+  static const Account account = [] {
+    const passwd* user = getpwuid(getuid());
+    return user != nullptr ? Account{user->pw_name, user->pw_dir} : Account{"root", "/root"};
+  }();
+  return account;
+}
+
+}  // namespace
+
 std::string programSystem() { return windowsProgram() ? "windows" : "linux"; }
 
 std::string programKeyFile(const std::string& home) {
   if (!windowsProgram()) return home + "/.config/ulvenark/key";
-  const passwd* user = getpwuid(getuid());
-  return std::string("C:\\users\\") + (user != nullptr ? user->pw_name : "root") +
-         "\\AppData\\Roaming\\ulvenark\\key";
+  return std::string("C:\\users\\") + thisUser().name + "\\AppData\\Roaming\\ulvenark\\key";
 }
 
 std::string folderReadError() { return std::strerror(windowsProgram() ? EINVAL : EISDIR); }
@@ -57,30 +71,17 @@ std::string folderReadError() { return std::strerror(windowsProgram() ? EINVAL :
 namespace {
 
 // What starts the program under test: the native build's program, or the
-// Windows build under the Wine found on PATH.
+// Windows build under the Wine found on this process's PATH (see execvpe).
 std::vector<std::string> programCommand() {
   if (!windowsProgram()) return {ULVENARK_BINARY};
-  std::string wine = "wine";
-  const char* path = std::getenv("PATH");
-  std::string_view folders = path == nullptr ? "/usr/bin" : path;
-  for (std::size_t start = 0; start <= folders.size();) {
-    std::size_t end = std::min(folders.find(':', start), folders.size());
-    std::string candidate = std::string(folders.substr(start, end - start)) + "/wine";
-    if (access(candidate.c_str(), X_OK) == 0) {
-      wine = candidate;
-      break;
-    }
-    start = end + 1;
-  }
-  return {wine, std::getenv("ULVENARK_E2E_PROGRAM")};
+  return {"wine", std::getenv("ULVENARK_E2E_PROGRAM")};
 }
 
 // The Wine prefix of this user, whatever HOME the program gets.
 std::string winePrefix() {
   const char* prefix = std::getenv("WINEPREFIX");
   if (prefix != nullptr && *prefix != '\0') return prefix;
-  const passwd* user = getpwuid(getuid());
-  return std::string(user != nullptr ? user->pw_dir : "/root") + "/.wine";
+  return thisUser().home + "/.wine";
 }
 
 // Under Wine the program finds its key folder under AppData, which Wine sets
@@ -89,9 +90,7 @@ std::string winePrefix() {
 // so that each test keeps a key folder of its own; such tests run one at a
 // time.
 std::string wineKeyFolder() {
-  const passwd* user = getpwuid(getuid());
-  return winePrefix() + "/drive_c/users/" + (user != nullptr ? user->pw_name : "root") +
-         "/AppData/Roaming/ulvenark";
+  return winePrefix() + "/drive_c/users/" + thisUser().name + "/AppData/Roaming/ulvenark";
 }
 
 void replaceFolder(const std::string& from, const std::string& to) {
@@ -237,7 +236,9 @@ Result run(const Invocation& how) {
     if (in.terminal) ioctl(0, TIOCSCTTY, 0);
     dup2(out.childEnd, 1);
     dup2(err.childEnd, 2);
-    execve(argvPtrs[0], argvPtrs.data(), envPtrs.data());
+    // A name without a slash is looked up on the PATH of the tests, not the
+    // program's clean one.
+    execvpe(argvPtrs[0], argvPtrs.data(), envPtrs.data());
     _exit(127);
   }
   // A terminal stays open on this side, so that its settings can still be read

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "platform/file.h"
+
 namespace ulvenark::platform {
 
 const char* osName() {
@@ -61,16 +63,6 @@ namespace {
 
 Error systemError(const std::string& what, int code) {
   return Error(what + ": " + std::strerror(code));
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
 }
 
 }  // namespace

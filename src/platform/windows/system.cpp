@@ -89,15 +89,6 @@ std::string parentOf(const std::string& path) {
 
 bool makeFolder(const std::string& folder) { return _wmkdir(widen(folder).c_str()) == 0; }
 
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    std::ptrdiff_t n = writeSome(fd, bytes.data(), bytes.size());
-    if (n < 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 // A name for the new file beside `path` that no other run picks.
 std::string temporaryBeside(const std::string& path) {
   static constexpr char kHex[] = "0123456789abcdef";

@@ -35,11 +35,7 @@ Fed feed(const std::string& input, bool thenOpen = false) {
   std::future<void> done = readerDone.get_future();
   Fed fed;
   std::thread writer([&, w = fds[1]] {
-    for (std::size_t at = 0; at < input.size();) {
-      std::ptrdiff_t n = platform::writeSome(w, input.data() + at, input.size() - at);
-      if (n <= 0) break;
-      at += static_cast<std::size_t>(n);
-    }
+    platform::writeAll(w, input);  // stops early once the reader has gone
     if (thenOpen) {
       fed.waitedForEnd = done.wait_for(std::chrono::seconds(5)) == std::future_status::timeout;
     }
