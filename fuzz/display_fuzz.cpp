@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "checks.h"
-#include "client/answer.h"
+#include "json/document.h"
 #include "present/display.h"
 
 namespace {

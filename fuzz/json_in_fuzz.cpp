@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "checks.h"
-#include "client/answer.h"
-#include "present/json_out.h"
+#include "json/document.h"
+#include "json/writer.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "bridge/message.h"
 #include "checks.h"
-#include "client/answer.h"
-#include "present/json_out.h"
+#include "json/document.h"
+#include "json/writer.h"
 
 namespace {
 

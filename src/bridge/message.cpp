@@ -1,134 +1,66 @@
 #include "bridge/message.h"
 
-#include <rapidjson/memorystream.h>
-#include <rapidjson/reader.h>
-
 #include <cstddef>
+#include <optional>
 
-#include "client/answer.h"
-#include "present/json_out.h"
+#include "json/document.h"
+#include "json/scanner.h"
+#include "json/strings.h"
+#include "json/writer.h"
 
 namespace ulvenark {
 
 namespace {
 
-// Follows the reader through one JSON text: checks the nesting depth and
-// notes where the value of each top-level "id" member lies.
-class Scanner : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Scanner> {
- public:
-  using Size = rapidjson::SizeType;
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-  Scanner(std::string_view text, const rapidjson::MemoryStream& stream)
-      : text_(text), stream_(stream) {}
-
-  // Every scalar value, numbers included, ends here; the reader has just
-  // passed it.
-  bool Default() { return valueEnded(stream_.Tell()); }
-  bool Key(const char* name, Size length, bool) {
-    auto is = [](char c, char lower) { return c == lower || c == lower - ('a' - 'A'); };
-    if (depth_ == 1 && length == 2 && is(name[0], 'i') && is(name[1], 'd')) {
-      idStart_ = stream_.Tell();  // just past the name; ":" and the value follow
-      inId_ = true;
-    }
-    return true;
-  }
-  bool StartObject() { return open(); }
-  bool StartArray() { return open(); }
-  // The iterative reader calls these before it consumes the closing bracket.
-  bool EndObject(Size) { return close(); }
-  bool EndArray(Size) { return close(); }
-
-  std::string_view id() const { return id_; }
-
- private:
-  bool open() {
-    if (depth_ == kMaxDepth) return false;  // deeper input counts as not JSON
-    ++depth_;
-    return true;
-  }
-  bool close() {
-    --depth_;
-    return valueEnded(stream_.Tell() + 1);
-  }
-  bool valueEnded(std::size_t end) {
-    if (inId_ && depth_ == 1) {
-      std::string_view span = text_.substr(idStart_, end - idStart_);
-      id_ = span.substr(span.find_first_not_of(" \t\r\n:"));
-      inId_ = false;
-    }
-    return true;
-  }
-
-  std::string_view text_;
-  const rapidjson::MemoryStream& stream_;
-  int depth_ = 0;
-  bool inId_ = false;
-  std::size_t idStart_ = 0;
-  std::string_view id_;
-};
-
-struct Scan {
-  bool valid = false;
-  std::string_view id;
-};
-
-Scan scan(std::string_view text) {
-  // The iterative reader keeps its call depth constant, whatever the nesting.
-  constexpr unsigned kFlags = rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag;
-  rapidjson::MemoryStream stream(text.data(), text.size());
-  Scanner scanner(text, stream);
-  rapidjson::Reader reader;
-  bool ok = !reader.Parse<kFlags>(stream, scanner).IsError();
-  // The reader takes a NUL byte for the end of the text: whatever follows one
-  // would go unseen.
-  if (!ok || stream.Tell() != text.size()) return {};
-  return {true, scanner.id()};
+std::size_t skipSpace(std::string_view text, std::size_t at) {
+  while (isSpace(text[at])) ++at;
+  return at;
 }
 
-// The id as the error answer writes it: no white space outside strings, and
-// inside them <, >, & and the line and paragraph separators escaped, as in
-// every string the bridge writes.
-std::string compactId(std::string_view json) {
-  std::string out;
-  bool inString = false;
-  for (std::size_t i = 0; i < json.size(); ++i) {
-    char c = json[i];
-    std::string_view rest = json.substr(i);
-    if (!inString && (c == ' ' || c == '\t' || c == '\r' || c == '\n')) continue;
-    if (inString && c == '\\') {
-      out += rest.substr(0, 2);  // an escape is a backslash and one ASCII character
-      ++i;
-    } else if (c == '<') {
-      out += "\\u003c";
-    } else if (c == '>') {
-      out += "\\u003e";
-    } else if (c == '&') {
-      out += "\\u0026";
-    } else if (rest.starts_with("\u2028")) {
-      out += "\\u2028";
-      i += 2;
-    } else if (rest.starts_with("\u2029")) {
-      out += "\\u2029";
-      i += 2;
-    } else {
-      if (c == '"') inString = !inString;
-      out += c;
-    }
-  }
-  return out;
+// Where the one value of `text` starts, when the text is exactly one JSON
+// value with white space around it.
+std::optional<std::size_t> valueStart(std::string_view text) {
+  Scanner scanner({.until = Scanner::Until::End});
+  if (scanner.finish(text) != Scanner::Result::Done) return std::nullopt;
+  return scanner.valueStart();
+}
+
+// A member name that reads "id" in any letter case, escapes undone.
+bool isIdName(std::string_view rawName) {
+  Unescaper name(rawName);
+  return (name.next() | 0x20) == 'i' && (name.next() | 0x20) == 'd' && name.next() < 0;
 }
 
 }  // namespace
 
-bool isJson(std::string_view bytes) { return scan(bytes).valid; }
+bool isJson(std::string_view bytes) { return valueStart(bytes).has_value(); }
 
-std::string_view messageId(std::string_view message) { return scan(message).id; }
+std::string_view messageId(std::string_view message) {
+  std::optional<std::size_t> start = valueStart(message);
+  if (!start || message[*start] != '{') return {};
+  std::string_view id;
+  std::size_t at = skipSpace(message, *start + 1);
+  while (message[at] == '"') {
+    std::size_t nameEnd = endOfString(message, at);
+    std::size_t value = skipSpace(message, skipSpace(message, nameEnd) + 1);
+    std::size_t valueEnd = endOfValue(message, value);
+    if (isIdName(message.substr(at + 1, nameEnd - at - 2))) id = message.substr(value, valueEnd - value);
+    at = skipSpace(message, valueEnd);
+    if (message[at] == ',') at = skipSpace(message, at + 1);
+  }
+  return id;
+}
 
 std::string errorAnswer(std::string_view id, std::string_view text) {
+  constexpr JsonStyle kStyle{.indent = false, .escapeHtml = true};
+  // The id is written anew from its value: white space outside strings goes,
+  // and bytes that are not UTF-8 become \ufffd.
+  std::optional<Value> idValue = decodeJson(id);
   // Members in ascending order, like every object the program writes.
-  return R"({"error":{"code":-32000,"message":)" +
-         toJson(Value::string(std::string(text)), {.indent = false, .escapeHtml = true}) +
-         R"(},"id":)" + compactId(id) + R"(,"jsonrpc":"2.0"})";
+  return R"({"error":{"code":-32000,"message":)" + toJsonString(text, kStyle) + R"(},"id":)" +
+         (idValue ? toJson(*idValue, kStyle) : std::string("null")) + R"(,"jsonrpc":"2.0"})";
 }
 
 }  // namespace ulvenark

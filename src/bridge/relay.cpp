@@ -8,14 +8,13 @@
 #include "bridge/message.h"
 #include "build_config.h"
 #include "client/api_key.h"
+#include "client/capped_body.h"
+#include "json/scanner.h"
 #include "util/unicode_space.h"
 
 namespace ulvenark {
 
 namespace {
-
-// The most of a JSON answer body the bridge holds; a longer one is cut here.
-constexpr std::size_t kMaxBodyBytes = 67'108'864;
 
 // Takes the answer as it arrives: an event stream line by line straight into
 // the queue, any other body (up to the limit) for checking once it is whole.
@@ -23,10 +22,11 @@ class AnswerReceiver final : public HttpReceiver {
  public:
   explicit AnswerReceiver(AnswerQueue& answers) : answers_(answers) {}
 
-  bool start(int status, std::string_view contentType) override {
+  bool start(int status, std::string_view contentType, std::optional<std::uint64_t> length) override {
     status_ = status;
     // Byte for byte: the same type in capitals is read as a plain body.
     isStream_ = contentType.starts_with("text/event-stream");
+    if (!isStream_) body_.expect(length);
     return status != 202;  // such an answer's body is never read
   }
 
@@ -35,8 +35,16 @@ class AnswerReceiver final : public HttpReceiver {
       lines_.feed(chunk, [this](std::string_view line) { takeLine(line); });
       return true;
     }
-    body_.append(chunk.substr(0, kMaxBodyBytes - body_.size()));
-    return body_.size() < kMaxBodyBytes;
+    bool room = body_.append(chunk);
+    // A body that cannot be JSON any more is not read further.
+    return scanner_.scan(body_.bytes()) != Scanner::Result::Invalid && room;
+  }
+
+  // The whole body when it is exactly one JSON value, white space around it
+  // allowed; nothing otherwise.
+  std::optional<std::string> jsonBody() {
+    if (scanner_.finish(body_.bytes()) != Scanner::Result::Done) return std::nullopt;
+    return std::move(body_.bytes());
   }
 
   // Handles the stream's last line when it has no line feed.
@@ -46,7 +54,6 @@ class AnswerReceiver final : public HttpReceiver {
 
   const std::optional<int>& status() const { return status_; }
   bool isStream() const { return isStream_; }
-  std::string& bodyBytes() { return body_; }
 
  private:
   void takeLine(std::string_view line) {
@@ -59,7 +66,8 @@ class AnswerReceiver final : public HttpReceiver {
   std::optional<int> status_;
   bool isStream_ = false;
   LineSplitter lines_;
-  std::string body_;
+  CappedBody body_;
+  Scanner scanner_{{.until = Scanner::Until::End}};
 };
 
 std::vector<std::string> headerLines() {
@@ -93,10 +101,9 @@ std::optional<Error> relay(HttpClient& http, const std::string& baseAddress,
     if (failure) return Error("the connection was cut");
     return std::nullopt;
   }
-  if (failure || !isJson(receiver.bodyBytes())) {
-    return Error("the server answered " + std::to_string(status));
-  }
-  answers.push(std::move(receiver.bodyBytes()));
+  std::optional<std::string> json = failure ? std::nullopt : receiver.jsonBody();
+  if (!json) return Error("the server answered " + std::to_string(status));
+  answers.push(std::move(*json));
   return std::nullopt;
 }
 

@@ -20,11 +20,12 @@ constexpr std::size_t kMaxRules = 6;
 // elements; other elements take their place but add nothing.
 std::string ruleList(const Value& rules) {
   std::string out;
-  const Value::Array& items = rules.items();
-  for (std::size_t i = 0; i < std::min(items.size(), kMaxRules); ++i) {
-    if (!items[i].isObject()) continue;
+  std::size_t seen = 0;
+  for (const Value& rule : rules.items()) {
+    if (seen++ == kMaxRules) break;
+    if (!rule.isObject()) continue;
     if (!out.empty()) out += ", ";
-    out += str(items[i]["rule"]) + " (" + str(items[i]["severity"]) + ")";
+    out += str(rule["rule"]) + " (" + str(rule["severity"]) + ")";
   }
   return out;
 }

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "client/answer.h"
+#include "json/document.h"
 #include "client/request.h"
 #include "present/output.h"
 

@@ -21,7 +21,7 @@ constexpr std::size_t kLineTextShown = 160;  // code points
 // that fits in 64 bits (so 2.0 and 2e0 are 0).
 std::int64_t levelOf(const Value& level) {
   if (!level.isNumber()) return 0;
-  const std::string& text = level.text();
+  std::string text = level.text();
   std::int64_t value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size()) return 0;
@@ -69,32 +69,32 @@ void showFinding(Output& io, const Value& finding) {
   io.out().write("  " + padded + " " + str(finding["title"]) + "\n");
 
   if (finding["lines"].items().empty()) return;
-  const Value& line = finding["lines"][0];  // only the first line is shown
+  Value line = finding["lines"][0];  // only the first line is shown
   std::string place = styled("2", str(line["log"]) + ":" + shown(line["line"]), io.colorOn());
   io.out().write("            " + place + " " + cutToCodePoints(str(line["text"]), kLineTextShown) +
                  "\n");
 }
 
 void showFindings(Output& io, const Value& findings) {
-  const Value::Array& all = findings.items();
+  Elements all = findings.items();
   if (all.empty()) return;
   io.out().write("\nFindings\n");
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    if (i == kFindingsShown) {
-      io.out().write("  and " + std::to_string(all.size() - kFindingsShown) +
-                     " more, see --json\n");
-      return;
-    }
-    showFinding(io, all[i]);
+  std::size_t count = 0;
+  for (const Value& finding : all) {
+    if (count++ < kFindingsShown) showFinding(io, finding);
+  }
+  if (count > kFindingsShown) {
+    io.out().write("  and " + std::to_string(count - kFindingsShown) + " more, see --json\n");
   }
 }
 
 void showSteps(Output& io, const Value& steps) {
-  const Value::Array& all = steps.items();
+  Elements all = steps.items();
   if (all.empty()) return;
   std::string text = "\nWhat to do\n";
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    text += "  " + std::to_string(i + 1) + ". " + str(all[i]["action"]) + "\n";
+  std::size_t number = 0;
+  for (const Value& step : all) {
+    text += "  " + std::to_string(++number) + ". " + str(step["action"]) + "\n";
   }
   io.out().write(text);
 }

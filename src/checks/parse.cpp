@@ -1,5 +1,7 @@
 #include "checks/parse.h"
 
+#include <vector>
+
 #include "client/text_input.h"
 #include "present/display.h"
 #include "present/progress.h"
@@ -35,41 +37,52 @@ class BufferedWriter final : public Writer {
   std::string buffer_;
 };
 
-// A record's value for a column: its field named by the column as received.
-const Value& fieldOf(const Value& record, const Value& column) {
-  return record["fields"][displayForm(column)];
+// A column as the table shows it: its name for the header (sanitised) and
+// the key of a record's field for it (its display form as received). Worked
+// out once per column, not once per record.
+struct Column {
+  std::string name;
+  std::string key;
+};
+
+std::vector<Column> columnsOf(const Value& columns) {
+  std::vector<Column> out;
+  for (const Value& column : columns.items()) out.push_back({str(column), displayForm(column)});
+  return out;
 }
 
-void showTable(Output& io, const Value::Array& columns, const Value::Array& records) {
+void showTable(Output& io, const std::vector<Column>& columns, const Value& records) {
   BufferedWriter table(io.out());
   std::string row = "line,";
   for (std::size_t i = 0; i < columns.size(); ++i) {
     if (i > 0) row += ',';
-    row += csvCell(str(columns[i]));
+    row += csvCell(columns[i].name);
   }
   table.write(row + "\n");
-  for (const Value& record : records) {
+  for (const Value& record : records.items()) {
     // The line number is a cell like any other: text from the network must
     // not break the table or start a formula.
     row = csvCell(shown(record["line"])) + ",";
+    Value fields = record["fields"];
     for (std::size_t i = 0; i < columns.size(); ++i) {
       if (i > 0) row += ',';
-      row += csvCell(str(fieldOf(record, columns[i])));
+      row += csvCell(str(fields[columns[i].key]));
     }
     table.write(row + "\n");
   }
 }
 
-void showRecords(Output& io, const Value& answer, const Value::Array& columns,
-                 const Value::Array& records) {
+void showRecords(Output& io, const Value& answer, const std::vector<Column>& columns,
+                 const Value& records) {
   io.out().write(str(answer["format"]) + ", " + shown(answer["lines"]) + " lines\n");
-  for (const Value& record : records) {
+  for (const Value& record : records.items()) {
     std::string pairs;
-    for (const Value& column : columns) {
-      std::string value = str(fieldOf(record, column));
+    Value fields = record["fields"];
+    for (const Column& column : columns) {
+      std::string value = str(fields[column.key]);
       if (value.empty()) continue;
       if (!pairs.empty()) pairs += "  ";
-      pairs += styled("2", str(column) + "=", io.colorOn()) + value;
+      pairs += styled("2", column.name + "=", io.colorOn()) + value;
     }
     io.out().write(shown(record["line"]) + "  " + pairs + "\n");
   }
@@ -88,8 +101,9 @@ Expected<DecodedAnswer> parseLog(Api& api, Output& io, const std::string& path) 
 }
 
 int showParse(Output& io, const DecodedAnswer& answer, bool csv) {
-  const Value::Array& columns = answer["columns"].items();
-  const Value::Array& records = answer["records"].items();
+  if (io.json()) return 0;  // the table would be thrown away unseen
+  std::vector<Column> columns = columnsOf(answer["columns"]);
+  Value records = answer["records"];
   if (csv) {
     showTable(io, columns, records);
   } else {

@@ -34,19 +34,19 @@ int showThreat(Output& io, const DecodedAnswer& answer) {
   // Not a verdict line: neither upper-cased nor silenced by quiet.
   io.out().write(levelText(io, answer["level"]) + "  " + str(answer["name"]) + "\n");
   field(io, "Attack pressure", shown(answer["pressure"]) + " of 100");
-  const Value::Array& targets = answer["most_attacked"].items();
-  for (std::size_t i = 0; i < std::min(targets.size(), kTargetsShown); ++i) {
-    const Value& target = targets[i];
-    field(io, i == 0 ? "Most attacked" : "",
+  std::size_t shownSoFar = 0;
+  for (const Value& target : answer["most_attacked"].items()) {
+    if (shownSoFar == kTargetsShown) break;
+    field(io, shownSoFar++ == 0 ? "Most attacked" : "",
           str(target["name"]) + " (" + shown(target["hits"]) + " attempts)");
   }
   return 0;
 }
 
 int showRisk(Output& io, const DecodedAnswer& answer) {
-  const Value& scopes = answer["scopes"];
+  Value scopes = answer["scopes"];
   for (std::string_view name : {"spain", "eu", "world"}) {
-    const Value& scope = scopes[name];
+    Value scope = scopes[name];
     if (!scope.isObject()) continue;
     io.out().write(padRight(name, 6) + " " + levelText(io, scope["level"]) + "  " +
                    str(scope["name"]) + ", " + shown(scope["score"]) + " of 100\n");

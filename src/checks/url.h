@@ -2,7 +2,7 @@
 #include <string>
 
 #include "cli/context.h"
-#include "client/answer.h"
+#include "json/document.h"
 #include "present/output.h"
 #include "util/expected.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <string_view>
 
-#include "client/answer.h"
+#include "json/document.h"
 #include "present/output.h"
 
 namespace ulvenark {

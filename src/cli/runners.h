@@ -4,7 +4,7 @@
 #include <string>
 
 #include "cli/settings.h"
-#include "client/answer.h"
+#include "json/document.h"
 #include "present/output.h"
 #include "util/expected.h"
 

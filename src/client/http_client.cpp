@@ -51,8 +51,12 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
   if (curl_easy_header(t.easy, "Content-Type", 0, CURLH_HEADER, -1, &header) == CURLHE_OK) {
     contentType = header->value;
   }
+  curl_off_t declared = -1;
+  curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
+  std::optional<std::uint64_t> length;
+  if (declared >= 0) length = static_cast<std::uint64_t>(declared);
   t.started = true;
-  if (t.receiver.start(static_cast<int>(status), contentType)) return n;
+  if (t.receiver.start(static_cast<int>(status), contentType, length)) return n;
   t.stopped = true;
   return 0;
 }

@@ -56,8 +56,9 @@ class HttpReceiver {
  public:
   virtual ~HttpReceiver() = default;
   // Once, when the header of the final answer has arrived and before any body
-  // byte. `contentType` is the first Content-Type value, empty without one.
-  virtual bool start(int status, std::string_view contentType) = 0;
+  // byte. `contentType` is the first Content-Type value, empty without one;
+  // `length` the body's declared length, when it has one.
+  virtual bool start(int status, std::string_view contentType, std::optional<std::uint64_t> length) = 0;
   // The body, free of transfer coding, in pieces as they arrive.
   virtual bool body(std::string_view chunk) = 0;
 };

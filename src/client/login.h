@@ -2,7 +2,7 @@
 #include <span>
 #include <string>
 
-#include "client/answer.h"
+#include "json/document.h"
 #include "client/request.h"
 #include "present/output.h"
 

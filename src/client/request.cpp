@@ -4,36 +4,56 @@
 #include <utility>
 
 #include "build_config.h"
+#include "client/capped_body.h"
 #include "client/api_key.h"
 #include "platform/system.h"
 #include "present/display.h"
-#include "present/json_out.h"
+#include "json/writer.h"
 
 namespace ulvenark {
 
 namespace {
 
-// The most of an answer body the program ever holds.
-constexpr std::size_t kMaxAnswerBytes = 67'108'864;
-
-// Keeps the answer's status and at most the first kMaxAnswerBytes of its body.
+// Keeps the answer's status and its body up to the end of the first JSON
+// value, checking the value as it arrives.
 class AnswerReader final : public HttpReceiver {
  public:
-  bool start(int status, std::string_view) override {
+  bool start(int status, std::string_view, std::optional<std::uint64_t> length) override {
     status_ = status;
+    body_.expect(length);
     return true;
   }
   bool body(std::string_view chunk) override {
-    bytes_.append(chunk.substr(0, kMaxAnswerBytes - bytes_.size()));
-    return bytes_.size() < kMaxAnswerBytes;
+    bool room = body_.append(chunk);
+    std::string& bytes = body_.bytes();
+    switch (scanner_.scan(bytes.data(), bytes.size())) {
+      case Scanner::Result::NeedMore:
+        return room;
+      case Scanner::Result::Invalid:
+        return false;
+      case Scanner::Result::Done:
+        // An answer that ends where its length says is read to its end, which
+        // keeps the connection for the next exchange; one that goes on is not
+        // waited for.
+        return body_.whole();
+    }
+    return false;
   }
 
   const std::optional<int>& status() const { return status_; }
-  const std::string& bytes() const { return bytes_; }
+
+  // The answer, once the exchange is over; nothing when the body does not
+  // start with one whole JSON value.
+  std::optional<Value> value() {
+    std::string& bytes = body_.bytes();
+    if (scanner_.finish(bytes.data(), bytes.size()) != Scanner::Result::Done) return std::nullopt;
+    return documentOf(std::move(bytes), scanner_);
+  }
 
  private:
   std::optional<int> status_;
-  std::string bytes_;
+  CappedBody body_;
+  Scanner scanner_{{.until = Scanner::Until::FirstValue, .buildIndex = true, .mend = true}};
 };
 
 std::vector<std::string> headerLines(std::string_view contentType) {
@@ -47,8 +67,7 @@ std::vector<std::string> headerLines(std::string_view contentType) {
 
 // The answer when the body starts with one JSON object (or null); the service's
 // error when the status says so.
-Expected<DecodedAnswer> decodeAnswer(int status, std::string_view body) {
-  std::optional<Value> answer = decodeJson(body);
+Expected<DecodedAnswer> decodeAnswer(int status, std::optional<Value> answer) {
   if (!answer || !(answer->isObject() || answer->isAbsent())) {
     return Error("the server answered " + std::to_string(status) + ", try again in a minute");
   }
@@ -93,7 +112,7 @@ Expected<DecodedAnswer> Api::send(std::string_view method, std::string_view path
   // A failure once the answer has begun (a cut connection, the time-out) only
   // shortens the body; decoding tells whether the value arrived whole, and the
   // error then names the status already received.
-  return decodeAnswer(reader.status().value_or(0), reader.bytes());
+  return decodeAnswer(reader.status().value_or(0), reader.value());
 }
 
 Expected<DecodedAnswer> Api::get(std::string_view path, const Query& query) {

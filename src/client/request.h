@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "client/answer.h"
+#include "json/document.h"
 #include "client/http_client.h"
 #include "util/expected.h"
 

@@ -125,11 +125,8 @@ Expected<DecodedAnswer> upload(Api& api, const std::string& path) {
   FormBody body(file.fd, path, boundary.value(), name);
   Expected<DecodedAnswer> answer =
       api.send("POST", "/file", "multipart/form-data; boundary=" + boundary.value(), &body);
-  if (!answer || answer.value().isAbsent()) return answer;
-
-  Value::Object members = answer.value().members();
-  members.insert_or_assign("file", Value::string(std::move(name)));
-  return Value::object(std::move(members));
+  if (!answer) return answer;
+  return withMember(answer.value(), "file", name);
 }
 
 }  // namespace ulvenark

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "client/answer.h"
+#include "json/document.h"
 #include "client/http_client.h"
 #include "client/request.h"
 #include "util/expected.h"

@@ -2,69 +2,52 @@
 
 #include <utf8proc.h>
 
+#include "json/strings.h"
+#include "json/walk.h"
+
 namespace ulvenark {
 
 namespace {
 
-void appendDisplayForm(std::string& out, const Value& value) {
-  switch (value.kind()) {
-    case Value::Kind::Absent:
-      out += "<nil>";
-      break;
-    case Value::Kind::String:
-    case Value::Kind::Number:
-      out += value.text();
-      break;
-    case Value::Kind::Bool:
-      out += value.isTrue() ? "true" : "false";
-      break;
-    case Value::Kind::Array: {
-      out += '[';
-      const char* separator = "";
-      for (const Value& item : value.items()) {
-        out += separator;
-        appendDisplayForm(out, item);
-        separator = " ";
-      }
-      out += ']';
-      break;
-    }
-    case Value::Kind::Object: {
-      out += "map[";
-      const char* separator = "";
-      for (const auto& [key, member] : value.members()) {
-        out += separator;
-        out += key;
-        out += ':';
-        appendDisplayForm(out, member);
-        separator = " ";
-      }
-      out += ']';
-      break;
+// The display form, built without recursion.
+class DisplayForm final : public Visitor {
+ public:
+  explicit DisplayForm(std::string& out) : out_(out) {}
+
+  void scalar(const Document& doc, std::size_t at) override {
+    switch (doc.bytes()[at]) {
+      case 'n':
+        out_ += "<nil>";
+        return;
+      case '"':
+        appendUnescaped(out_, doc.bytes().substr(at + 1, doc.endOf(at) - at - 2));
+        return;
+      default:
+        out_ += doc.bytes().substr(at, doc.endOf(at) - at);  // numbers as received, true, false
     }
   }
-}
+  void open(bool object, bool) override { out_ += object ? "map[" : "["; }
+  void item(bool first, std::size_t) override {
+    if (!first) out_ += ' ';
+  }
+  void key(std::string_view rawKey) override {
+    appendUnescaped(out_, rawKey);
+    out_ += ':';
+  }
+  void close(bool, bool, std::size_t) override { out_ += ']'; }
+
+ private:
+  std::string& out_;
+};
 
 }  // namespace
 
 std::string displayForm(const Value& value) {
+  if (value.isAbsent()) return "<nil>";
   std::string out;
-  appendDisplayForm(out, value);
+  DisplayForm form(out);
+  walk(*value.document(), value.offset(), form);
   return out;
-}
-
-CodePoint firstCodePoint(std::string_view text) {
-  utf8proc_int32_t value = 0;
-  utf8proc_ssize_t size = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
-                                           static_cast<utf8proc_ssize_t>(text.size()), &value);
-  if (size <= 0) return {U'\uFFFD', 1};
-  return {static_cast<char32_t>(value), static_cast<std::size_t>(size)};
-}
-
-void appendUtf8(std::string& out, char32_t codePoint) {
-  utf8proc_uint8_t bytes[4];
-  utf8proc_ssize_t size = utf8proc_encode_char(static_cast<utf8proc_int32_t>(codePoint), bytes);
-  out.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
 }
 
 std::string sanitize(std::string_view text) {

@@ -3,7 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "client/answer.h"
+#include "json/document.h"
+#include "util/utf8.h"
 
 namespace ulvenark {
 
@@ -11,17 +12,6 @@ namespace ulvenark {
 // received, true/false, "[a b]" for arrays, "map[k:v ...]" for objects with
 // keys in byte order. Not sanitised.
 std::string displayForm(const Value& value);
-
-// One code point read from the start of non-empty UTF-8 text. A byte that does
-// not start a valid sequence (stray continuation, overlong form, surrogate,
-// truncated sequence) reads as U+FFFD of size 1, so every bad byte shows as one
-// replacement character.
-struct CodePoint {
-  char32_t value;
-  std::size_t size;
-};
-CodePoint firstCodePoint(std::string_view text);
-void appendUtf8(std::string& out, char32_t codePoint);
 
 // Text made safe for a terminal: line feed and tab become a space, other
 // control characters (Cc) and format characters (Cf) are removed, and every

@@ -1,13 +1,15 @@
 #include "present/dump.h"
 
-#include "present/json_out.h"
+#include "json/writer.h"
 
 namespace ulvenark {
 
 void dump(Output& io, const Value& answer) {
-  std::string doc = toJson(answer, {.indent = io.stdoutIsTerminal(), .escapeHtml = false});
-  doc += '\n';
-  io.stdOut().write(doc);
+  // A small answer goes out in one write; a large one in pieces, never held whole.
+  JsonWriter json({.indent = io.stdoutIsTerminal(), .escapeHtml = false},
+                  [&io](std::string_view piece) { io.stdOut().write(piece); });
+  json.value(answer);
+  json.raw("\n");
 }
 
 }  // namespace ulvenark

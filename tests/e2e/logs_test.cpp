@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "client/answer.h"
+#include "json/document.h"
 #include "client/text_input.h"
 #include "service_fixture.h"
 
@@ -160,7 +160,7 @@ TEST_F(LogsTest, ParseSendsTheFirstPathOnlyAndShowsFields) {
   EXPECT_EQ(requests[0].path, kParse);
   std::optional<Value> body = decodeJson(requests[0].body);
   ASSERT_TRUE(body);
-  EXPECT_EQ(body->members().size(), 1u);
+  EXPECT_EQ(std::distance(body->members().begin(), body->members().end()), 1);
   EXPECT_EQ((*body)["log"].text(), log);
 
   Result csv = ulvenark({"parse", "--csv", file});

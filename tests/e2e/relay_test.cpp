@@ -118,7 +118,7 @@ TEST_F(RelayTest, FailuresBeforeAnAnswer) {
   // An address that cannot be parsed gives the client's own words for it.
   const std::string malformed = "http://exa mple";
   class Ignore final : public HttpReceiver {
-    bool start(int, std::string_view) override { return true; }
+    bool start(int, std::string_view, std::optional<std::uint64_t>) override { return true; }
     bool body(std::string_view) override { return true; }
   } ignore;
   std::optional<HttpFailure> failure = http.exchange({.method = "POST", .url = malformed + "/mcp", .headers = {}}, ignore);

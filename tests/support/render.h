@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "client/answer.h"
+#include "json/document.h"
 #include "present/output.h"
 
 namespace ulvenark {

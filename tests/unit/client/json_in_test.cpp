@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "client/answer.h"
+#include "json/document.h"
 
 namespace ulvenark {
 namespace {
@@ -171,9 +171,9 @@ TEST(JsonIn, NestingIsLimited) {
   }
   std::optional<Value> deepest = decodeJson(nestedObjects(limit));
   ASSERT_TRUE(deepest);
-  const Value* v = &*deepest;
-  for (std::size_t i = 0; i < limit; ++i) v = &(*v)["a"];
-  EXPECT_EQ(v->text(), "1");
+  Value v = *deepest;
+  for (std::size_t i = 0; i < limit; ++i) v = v["a"];
+  EXPECT_EQ(v.text(), "1");
 }
 
 TEST(JsonIn, StringBytesSurviveAsReceived) {

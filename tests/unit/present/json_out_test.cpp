@@ -1,4 +1,4 @@
-#include "present/json_out.h"
+#include "json/writer.h"
 
 #include <gtest/gtest.h>
 

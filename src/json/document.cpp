@@ -1,0 +1,310 @@
+#include "json/document.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "json/strings.h"
+
+namespace ulvenark {
+
+namespace {
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::size_t skipSpace(std::string_view text, std::size_t at) {
+  while (at < text.size() && isSpace(text[at])) ++at;
+  return at;
+}
+
+// The absent value for a literal null, the value at `at` otherwise.
+Value valueAt(const std::shared_ptr<const Document>& doc, std::size_t at) {
+  if (doc->bytes()[at] == 'n') return Value();
+  return Value(doc, at);
+}
+
+// The first element of the array or first key of the object whose opening
+// bracket is at `at`; SIZE_MAX when it is empty.
+std::size_t firstInside(std::string_view text, std::size_t at) {
+  std::size_t inside = skipSpace(text, at + 1);
+  return text[inside] == ']' || text[inside] == '}' ? SIZE_MAX : inside;
+}
+
+// After a value ending at `end` inside a container: the start of the next
+// element or key, or SIZE_MAX at the closing bracket.
+std::size_t nextInside(std::string_view text, std::size_t end) {
+  std::size_t at = skipSpace(text, end);
+  if (text[at] != ',') return SIZE_MAX;
+  return skipSpace(text, at + 1);
+}
+
+std::shared_ptr<const Document> makeDocument(std::string bytes, Scanner& scanner) {
+  return std::make_shared<const Document>(std::move(bytes), scanner.takeIndex());
+}
+
+constexpr std::size_t kKeyListsKept = 8;
+
+constexpr Scanner::Options kDecode{
+    .until = Scanner::Until::FirstValue, .buildIndex = true, .mend = true};
+
+// A text the builders made, valid by construction.
+Value built(std::string bytes) {
+  Scanner scanner(kDecode);
+  scanner.finish(bytes.data(), bytes.size());
+  return documentOf(std::move(bytes), scanner);
+}
+
+}  // namespace
+
+std::size_t Document::endOf(std::size_t at) const { return endOfValue(bytes_, at, index_); }
+
+std::size_t endOfValue(std::string_view text, std::size_t at, const SkipIndex& index_) {
+  switch (text[at]) {
+    case '"':
+      return endOfString(text, at);
+    case 't':
+    case 'n':
+      return at + 4;
+    case 'f':
+      return at + 5;
+    default:
+      break;
+  }
+  auto byStart = [](const Span& span, std::size_t offset) { return span.start < offset; };
+  auto listed = std::lower_bound(index_.begin(), index_.end(), at, byStart);
+  if (listed != index_.end() && listed->start == at) return listed->end;
+  if (text[at] != '[' && text[at] != '{') {
+    auto isNumberByte = [](char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'; };
+    std::size_t end = at;
+    while (end < text.size() && isNumberByte(text[end])) ++end;
+    return end;
+  }
+  // A value with few bytes of its own: read through it, jumping over the
+  // listed values inside.
+  std::size_t depth = 0;
+  std::size_t i = at;
+  while (true) {
+    if (listed != index_.end() && listed->start == i) {
+      i = listed->end;
+      listed = std::lower_bound(listed, index_.end(), i, byStart);
+      continue;
+    }
+    switch (text[i]) {
+      case '"':
+        i = endOfString(text, i);
+        continue;
+      case '[':
+      case '{':
+        ++depth;
+        break;
+      case ']':
+      case '}':
+        if (--depth == 0) return i + 1;
+        break;
+      default:
+        break;
+    }
+    ++i;
+  }
+}
+
+std::size_t Document::memberValue(std::size_t key) const {
+  std::string_view text = bytes_;
+  std::size_t colon = skipSpace(text, endOfString(text, key));
+  return skipSpace(text, colon + 1);
+}
+
+std::string_view Document::rawKey(std::size_t key) const {
+  return std::string_view(bytes_).substr(key + 1, endOfString(bytes_, key) - key - 2);
+}
+
+struct Document::KeyCache {
+  std::mutex lock;
+  std::vector<std::pair<std::size_t, std::shared_ptr<const KeyList>>> recent;  // most recent first
+};
+
+Document::Document(std::string bytes, SkipIndex index)
+    : bytes_(std::move(bytes)), index_(std::move(index)), keyCache_(std::make_shared<KeyCache>()) {}
+
+std::shared_ptr<const KeyList> Document::sortedKeys(std::size_t at) const {
+  {
+    std::lock_guard<std::mutex> hold(keyCache_->lock);
+    auto& recent = keyCache_->recent;
+    auto hit = std::find_if(recent.begin(), recent.end(), [&](const auto& e) { return e.first == at; });
+    if (hit != recent.end()) {
+      std::rotate(recent.begin(), hit, hit + 1);
+      return recent.front().second;
+    }
+  }
+  std::string_view text = bytes_;
+  auto keys = std::make_shared<KeyList>();
+  for (std::size_t key = firstInside(text, at); key != SIZE_MAX;
+       key = nextInside(text, endOf(memberValue(key)))) {
+    keys->push_back(static_cast<std::uint32_t>(key));
+  }
+  // Equal keys stay in the order of the text, so the last of each run counts.
+  auto before = [&](std::uint32_t a, std::uint32_t b) {
+    int c = compareStringsAt(text, a, b);
+    return c < 0 || (c == 0 && a < b);
+  };
+  auto notBefore = [&](std::uint32_t a, std::uint32_t b) { return compareStringsAt(text, a, b) >= 0; };
+  // Answers often come with their keys in order already.
+  if (std::adjacent_find(keys->begin(), keys->end(), notBefore) != keys->end()) {
+    std::sort(keys->begin(), keys->end(), before);
+    auto last = std::unique(keys->rbegin(), keys->rend(), [&](std::uint32_t a, std::uint32_t b) {
+      return compareStringsAt(text, a, b) == 0;
+    });
+    keys->erase(keys->begin(), last.base());
+  }
+  std::lock_guard<std::mutex> hold(keyCache_->lock);
+  auto& recent = keyCache_->recent;
+  recent.insert(recent.begin(), {at, keys});
+  if (recent.size() > kKeyListsKept) recent.pop_back();
+  return keys;
+}
+
+Value::Value(std::shared_ptr<const Document> doc, std::size_t at) : doc_(std::move(doc)), at_(at) {}
+
+Value::Kind Value::kind() const {
+  switch (first()) {
+    case '\0': return Kind::Absent;
+    case '"': return Kind::String;
+    case 't':
+    case 'f': return Kind::Bool;
+    case '[': return Kind::Array;
+    case '{': return Kind::Object;
+    default: return Kind::Number;
+  }
+}
+
+std::string Value::text() const {
+  switch (kind()) {
+    case Kind::String: {
+      std::string out;
+      std::string_view quoted = raw();
+      appendUnescaped(out, quoted.substr(1, quoted.size() - 2));
+      return out;
+    }
+    case Kind::Number:
+      return std::string(raw());
+    default:
+      return std::string();
+  }
+}
+
+std::string_view Value::raw() const {
+  if (!doc_) return "null";
+  return doc_->bytes().substr(at_, doc_->endOf(at_) - at_);
+}
+
+Value Value::operator[](std::string_view key) const {
+  if (first() != '{') return Value();
+  std::shared_ptr<const KeyList> keys = doc_->sortedKeys(at_);
+  auto found = std::lower_bound(keys->begin(), keys->end(), key, [&](std::uint32_t at, std::string_view k) {
+    return compareRawWith(doc_->rawKey(at), k) < 0;
+  });
+  if (found == keys->end() || !rawEquals(doc_->rawKey(*found), key)) return Value();
+  return valueAt(doc_, doc_->memberValue(*found));
+}
+
+Value Value::operator[](std::size_t index) const {
+  for (Value item : items()) {
+    if (index-- == 0) return item;
+  }
+  return Value();
+}
+
+Elements Value::items() const {
+  if (first() != '[') return Elements();
+  return Elements(doc_, firstInside(doc_->bytes(), at_));
+}
+
+Members Value::members() const {
+  if (first() != '{') return Members();
+  return Members(doc_, firstInside(doc_->bytes(), at_));
+}
+
+Elements::iterator& Elements::iterator::operator++() {
+  at_ = nextInside(doc_->bytes(), doc_->endOf(at_));
+  return *this;
+}
+
+Value Elements::iterator::operator*() const { return valueAt(doc_, at_); }
+
+std::size_t Elements::size() const {
+  return static_cast<std::size_t>(std::distance(begin(), end()));
+}
+
+Member Members::iterator::operator*() const {
+  return Member{doc_->rawKey(key_), valueAt(doc_, doc_->memberValue(key_))};
+}
+
+Members::iterator& Members::iterator::operator++() {
+  key_ = nextInside(doc_->bytes(), doc_->endOf(doc_->memberValue(key_)));
+  return *this;
+}
+
+Member memberAt(const Value& object, std::size_t key) {
+  return *Members::iterator(object.shared(), key);
+}
+
+std::string Member::key() const {
+  std::string out;
+  appendUnescaped(out, rawKey);
+  return out;
+}
+
+Value Value::string(std::string_view text) {
+  std::string bytes;
+  appendQuoted(bytes, text);
+  return built(std::move(bytes));
+}
+
+Value Value::number(std::string_view text) { return built(std::string(text)); }
+
+Value Value::boolean(bool b) { return built(b ? "true" : "false"); }
+
+Value Value::array(const Array& items) {
+  std::string bytes = "[";
+  for (const Value& item : items) {
+    if (bytes.size() > 1) bytes += ',';
+    bytes += item.raw();
+  }
+  return built(bytes + "]");
+}
+
+Value Value::object(const Object& members) {
+  std::string bytes = "{";
+  for (const auto& [key, value] : members) {
+    if (bytes.size() > 1) bytes += ',';
+    appendQuoted(bytes, key);
+    bytes += ':';
+    bytes += value.raw();
+  }
+  return built(bytes + "}");
+}
+
+std::optional<Value> decodeJson(std::string_view text) {
+  std::string bytes(text);
+  Scanner scanner(kDecode);
+  if (scanner.finish(bytes.data(), bytes.size()) != Scanner::Result::Done) return std::nullopt;
+  return documentOf(std::move(bytes), scanner);
+}
+
+Value documentOf(std::string bytes, Scanner& scanner) {
+  std::size_t start = scanner.valueStart();
+  std::shared_ptr<const Document> doc = makeDocument(std::move(bytes), scanner);
+  return valueAt(doc, start);
+}
+
+Value withMember(const Value& object, std::string_view key, std::string_view text) {
+  if (!object.isObject()) return object;
+  std::string_view raw = object.raw();
+  std::string bytes(raw.substr(0, raw.size() - 1));  // all but the closing brace
+  if (!object.members().empty()) bytes += ',';
+  appendQuoted(bytes, key);
+  bytes += ':';
+  appendQuoted(bytes, text);
+  return built(bytes + "}");
+}
+
+}  // namespace ulvenark

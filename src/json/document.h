@@ -1,0 +1,216 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "json/scanner.h"
+
+namespace ulvenark {
+
+// Offsets of keys in a document (documents stay below 4 GiB).
+using KeyList = std::vector<std::uint32_t>;
+
+// One JSON text, checked, held as its bytes together with its SkipIndex.
+// Offsets point at the first byte of a value or key.
+class Document {
+ public:
+  Document(std::string bytes, SkipIndex index);
+
+  std::string_view bytes() const { return bytes_; }
+  // One past the last byte of the value that starts at `at`.
+  std::size_t endOf(std::size_t at) const;
+  // Where the value of the member whose key is at `key` starts.
+  std::size_t memberValue(std::size_t key) const;
+  // The key at `key` as written, between its quotes.
+  std::string_view rawKey(std::size_t key) const;
+  // The keys of the object at `at` in ascending byte order of their unescaped
+  // text, each once: where a key repeats, the later member counts. The lists
+  // of the last few objects asked for are kept, so that looking up one member
+  // after another in a large object reads it once.
+  std::shared_ptr<const KeyList> sortedKeys(std::size_t at) const;
+
+ private:
+  std::string bytes_;
+  SkipIndex index_;
+  struct KeyCache;
+  std::shared_ptr<KeyCache> keyCache_;
+};
+
+// One past the last byte of the value at `at` in checked text, jumping over
+// the values that `index` lists.
+std::size_t endOfValue(std::string_view text, std::size_t at, const SkipIndex& index = {});
+
+class Elements;
+class Members;
+
+// One value of a JSON document: a small handle that shares the document.
+// A JSON null and a missing member read the same: absent. Numbers keep the
+// exact text they were received as. Looking up a member or element never
+// fails: a missing one, or a lookup in a value of another kind, gives absent.
+class Value {
+ public:
+  enum class Kind { Absent, String, Number, Bool, Array, Object };
+  // What values are built from (for requests and tests).
+  using Array = std::vector<Value>;
+  using Object = std::map<std::string, Value, std::less<>>;
+
+  Value() = default;  // absent
+  Value(std::shared_ptr<const Document> doc, std::size_t at);
+
+  // New values, each in a small document of its own. A string's bytes are kept
+  // as they are, valid UTF-8 or not.
+  static Value string(std::string_view text);
+  static Value number(std::string_view text);  // must be a JSON number
+  static Value boolean(bool b);
+  static Value array(const Array& items);
+  static Value object(const Object& members);
+
+  Kind kind() const;
+  bool isAbsent() const { return doc_ == nullptr; }
+  bool isString() const { return kind() == Kind::String; }
+  bool isNumber() const { return kind() == Kind::Number; }
+  bool isBool() const { return kind() == Kind::Bool; }
+  bool isArray() const { return kind() == Kind::Array; }
+  bool isObject() const { return kind() == Kind::Object; }
+  // True only for the JSON boolean true.
+  bool isTrue() const { return first() == 't'; }
+  // The text of a string, unescaped, or the received text of a number; empty
+  // otherwise.
+  std::string text() const;
+  // The value's JSON text as it stands in the document; "null" when absent.
+  std::string_view raw() const;
+
+  Value operator[](std::string_view key) const;  // the last member of that name
+  Value operator[](std::size_t index) const;
+  // Elements of an array and members of an object in the order of the text,
+  // read as they are stepped over; empty for other kinds.
+  Elements items() const;
+  Members members() const;
+
+  // Where the value lies in its document (for code that reads the bytes).
+  const Document* document() const { return doc_.get(); }
+  const std::shared_ptr<const Document>& shared() const { return doc_; }
+  std::size_t offset() const { return at_; }
+
+ private:
+  char first() const { return doc_ ? doc_->bytes()[at_] : '\0'; }
+
+  std::shared_ptr<const Document> doc_;
+  std::size_t at_ = 0;
+};
+
+// A member of an object: its key as written (between the quotes, still
+// escaped) and its value.
+struct Member {
+  std::string_view rawKey;
+  Value value;
+  std::string key() const;  // unescaped
+};
+
+// Steps through the elements of an array. Forward only: counting them reads
+// the whole array.
+class Elements {
+ public:
+  class iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Value;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = Value;
+
+    iterator() = default;
+    iterator(std::shared_ptr<const Document> doc, std::size_t at) : doc_(std::move(doc)), at_(at) {}
+    Value operator*() const;
+    iterator& operator++();
+    iterator operator++(int) {
+      iterator before = *this;
+      ++*this;
+      return before;
+    }
+    bool operator==(const iterator& other) const { return at_ == other.at_; }
+
+   private:
+    std::shared_ptr<const Document> doc_;
+    std::size_t at_ = SIZE_MAX;  // SIZE_MAX: past the end
+  };
+
+  Elements() = default;
+  Elements(std::shared_ptr<const Document> doc, std::size_t first) : doc_(std::move(doc)), first_(first) {}
+  iterator begin() const { return iterator(doc_, first_); }
+  iterator end() const { return iterator(); }
+  bool empty() const { return first_ == SIZE_MAX; }
+  std::size_t size() const;
+
+ private:
+  std::shared_ptr<const Document> doc_;
+  std::size_t first_ = SIZE_MAX;
+};
+
+// Steps through the members of an object in the order of the text, duplicates
+// included.
+class Members {
+ public:
+  class iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Member;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = Member;
+
+    iterator() = default;
+    iterator(std::shared_ptr<const Document> doc, std::size_t key) : doc_(std::move(doc)), key_(key) {}
+    Member operator*() const;
+    iterator& operator++();
+    iterator operator++(int) {
+      iterator before = *this;
+      ++*this;
+      return before;
+    }
+    bool operator==(const iterator& other) const { return key_ == other.key_; }
+    std::size_t keyOffset() const { return key_; }
+
+   private:
+    std::shared_ptr<const Document> doc_;
+    std::size_t key_ = SIZE_MAX;  // where the member's key starts; SIZE_MAX: past the end
+  };
+
+  Members() = default;
+  Members(std::shared_ptr<const Document> doc, std::size_t firstKey)
+      : doc_(std::move(doc)), first_(firstKey) {}
+  iterator begin() const { return iterator(doc_, first_); }
+  iterator end() const { return iterator(); }
+  bool empty() const { return first_ == SIZE_MAX; }
+
+ private:
+  std::shared_ptr<const Document> doc_;
+  std::size_t first_ = SIZE_MAX;
+};
+
+// One decoded answer of the service: an object, or absent for a body of null.
+using DecodedAnswer = Value;
+
+// The member of `object` whose key is at `key`.
+Member memberAt(const Value& object, std::size_t key);
+
+// Checks `bytes` and makes the first JSON value in them (leading white space
+// allowed, whatever follows not examined) a document; a lone surrogate escape
+// becomes \ufffd. Null gives the absent value. Nothing when the bytes do not
+// start with one complete value or nest deeper than kMaxDepth.
+std::optional<Value> decodeJson(std::string_view text);
+// The same over bytes already checked by `scanner` up to the end of the value.
+Value documentOf(std::string bytes, Scanner& scanner);
+
+// `object` with one more member, the string `text` under `key`, which takes
+// the place of any member of that name. An absent or other value is kept as
+// it is.
+Value withMember(const Value& object, std::string_view key, std::string_view text);
+
+}  // namespace ulvenark

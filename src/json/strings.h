@@ -1,0 +1,56 @@
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace ulvenark {
+
+// Helpers for JSON strings in checked text. A raw string is what stands
+// between the quotes, escapes and all.
+
+// One past the closing quote of the string whose opening quote is at `at`.
+std::size_t endOfString(std::string_view text, std::size_t at);
+
+// Reads the bytes a raw string stands for, one at a time. An escaped
+// surrogate without its other half reads as U+FFFD.
+class Unescaper {
+ public:
+  explicit Unescaper(std::string_view raw) : rest_(raw) {}
+  // The next byte, or -1 at the end.
+  int next();
+  // The longest stretch of bytes that need no unescaping, taken from the
+  // front (empty when an escape comes next or at the end).
+  std::string_view plainRun();
+  // The code point of the escape at the front, taken; only when plainRun()
+  // was empty and the end is not reached.
+  char32_t escaped();
+  bool atEnd() const { return rest_.empty() && pendingAt_ >= pendingSize_; }
+
+ private:
+  std::string_view rest_;
+  char pending_[4] = {};
+  int pendingSize_ = 0;
+  int pendingAt_ = 0;
+};
+
+void appendUnescaped(std::string& out, std::string_view raw);
+
+// <0, 0 or >0 as the unescaped text of `a` orders before, as, or after that
+// of `b`, byte by byte.
+int compareRaw(std::string_view a, std::string_view b);
+
+// compareRaw for the strings whose opening quotes are at `a` and `b` in
+// checked text.
+int compareStringsAt(std::string_view text, std::size_t a, std::size_t b);
+
+// <0, 0 or >0 as the unescaped text of `raw` orders before, as, or after `text`.
+int compareRawWith(std::string_view raw, std::string_view text);
+
+// True when the unescaped text of `raw` is `text`.
+bool rawEquals(std::string_view raw, std::string_view text);
+
+// `text` as a JSON string: quotes, backslashes and control characters
+// escaped, every other byte kept as it is.
+void appendQuoted(std::string& out, std::string_view text);
+
+}  // namespace ulvenark

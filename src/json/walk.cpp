@@ -1,0 +1,85 @@
+#include "json/walk.h"
+
+#include <memory>
+#include <vector>
+
+namespace ulvenark {
+
+namespace {
+
+struct Frame {
+  std::shared_ptr<const KeyList> keys;  // objects only
+  std::size_t next = 0;                 // objects: index into keys; arrays: offset of the next element
+  std::size_t depth = 0;
+  bool first = true;
+};
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::size_t skipSpace(std::string_view text, std::size_t at) {
+  while (isSpace(text[at])) ++at;
+  return at;
+}
+
+}  // namespace
+
+void walk(const Document& doc, std::size_t at, Visitor& visitor) {
+  std::string_view text = doc.bytes();
+  std::vector<Frame> open;
+  // Reports the value at `at`; a container that is not empty is entered.
+  auto enter = [&](std::size_t value, std::size_t depth) {
+    char c = text[value];
+    if (c == '[') {
+      std::size_t first = skipSpace(text, value + 1);
+      bool empty = text[first] == ']';
+      visitor.open(false, empty);
+      if (empty) {
+        visitor.close(false, true, depth);
+      } else {
+        open.push_back(Frame{nullptr, first, depth});
+      }
+    } else if (c == '{') {
+      std::shared_ptr<const KeyList> keys = doc.sortedKeys(value);
+      visitor.open(true, keys->empty());
+      if (keys->empty()) {
+        visitor.close(true, true, depth);
+      } else {
+        open.push_back(Frame{std::move(keys), 0, depth});
+      }
+    } else {
+      visitor.scalar(doc, value);
+    }
+  };
+
+  enter(at, 0);
+  while (!open.empty()) {
+    Frame& top = open.back();
+    std::size_t depth = top.depth;
+    std::size_t value = 0;
+    if (top.keys) {
+      if (top.next == top.keys->size()) {
+        visitor.close(true, false, depth);
+        open.pop_back();
+        continue;
+      }
+      std::size_t key = (*top.keys)[top.next++];
+      visitor.item(top.first, depth + 1);
+      visitor.key(doc.rawKey(key));
+      value = doc.memberValue(key);
+    } else {
+      if (top.next == SIZE_MAX) {
+        visitor.close(false, false, depth);
+        open.pop_back();
+        continue;
+      }
+      value = top.next;
+      std::size_t after = skipSpace(text, doc.endOf(value));
+      top.next = text[after] == ',' ? skipSpace(text, after + 1) : SIZE_MAX;
+      visitor.item(top.first, depth + 1);
+    }
+    top.first = false;
+    enter(value, depth + 1);  // may add a frame: `top` is not used after this
+  }
+}
+
+}  // namespace ulvenark

@@ -1,0 +1,172 @@
+#include "json/writer.h"
+
+#include "json/strings.h"
+#include "json/walk.h"
+#include "util/utf8.h"
+
+namespace ulvenark {
+
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+
+bool needsCare(unsigned char byte, bool escapeHtml) {
+  return byte < 0x20 || byte >= 0x80 || byte == '"' || byte == '\\' ||
+         (escapeHtml && (byte == '<' || byte == '>' || byte == '&'));
+}
+
+void appendCodePoint(std::string& out, char32_t cp, bool escapeHtml) {
+  if (cp >= 0x80) {
+    if (cp == U'\u2028' || cp == U'\u2029') {
+      out += cp == U'\u2028' ? "\\u2028" : "\\u2029";  // older JavaScript ends a string at these
+    } else {
+      appendUtf8(out, cp);
+    }
+    return;
+  }
+  char c = static_cast<char>(cp);
+  switch (c) {
+    case '"': out += "\\\""; return;
+    case '\\': out += "\\\\"; return;
+    case '\n': out += "\\n"; return;
+    case '\r': out += "\\r"; return;
+    case '\t': out += "\\t"; return;
+    case '\b': out += "\\b"; return;
+    case '\f': out += "\\f"; return;
+    default: break;
+  }
+  if (cp < 0x20 || (escapeHtml && (c == '<' || c == '>' || c == '&'))) {
+    out += "\\u00";
+    out += kHex[(cp >> 4) & 0xf];
+    out += kHex[cp & 0xf];
+  } else {
+    out += c;
+  }
+}
+
+// Bytes as they go inside a JSON string.
+void appendEscaped(std::string& out, std::string_view text, bool escapeHtml) {
+  while (!text.empty()) {
+    std::size_t plain = 0;
+    while (plain < text.size() && !needsCare(static_cast<unsigned char>(text[plain]), escapeHtml)) {
+      ++plain;
+    }
+    out.append(text.data(), plain);
+    text.remove_prefix(plain);
+    if (text.empty()) break;
+    CodePoint cp = firstCodePoint(text);
+    // A byte outside valid UTF-8 reads as U+FFFD of size 1; every valid
+    // non-ASCII form is longer.
+    if (static_cast<unsigned char>(text.front()) >= 0x80 && cp.size == 1) {
+      out += "\\ufffd";
+    } else {
+      appendCodePoint(out, cp.value, escapeHtml);
+    }
+    text.remove_prefix(cp.size);
+  }
+}
+
+}  // namespace
+
+class JsonWriter::Visit final : public Visitor {
+ public:
+  explicit Visit(JsonWriter& w) : w_(w) {}
+
+  void scalar(const Document& doc, std::size_t at) override {
+    std::string_view text = doc.bytes();
+    if (text[at] != '"') {
+      w_.buffer_ += text.substr(at, doc.endOf(at) - at);
+      w_.pieceDone();
+      return;
+    }
+    string(text.substr(at + 1, doc.endOf(at) - at - 2));
+  }
+  void open(bool object, bool) override { w_.buffer_ += object ? '{' : '['; }
+  void item(bool first, std::size_t depth) override {
+    if (!first) w_.buffer_ += ',';
+    newLine(depth);
+    w_.pieceDone();
+  }
+  void key(std::string_view rawKey) override {
+    string(rawKey);
+    w_.buffer_ += w_.style_.indent ? ": " : ":";
+  }
+  void close(bool object, bool empty, std::size_t depth) override {
+    if (!empty) newLine(depth);
+    w_.buffer_ += object ? '}' : ']';
+    w_.pieceDone();
+  }
+
+  // A string of the document, from its escaped form.
+  void string(std::string_view raw) {
+    w_.buffer_ += '"';
+    Unescaper in(raw);
+    while (true) {
+      std::string_view run = in.plainRun();
+      // Long runs go in slices, so that one huge string does not pile up.
+      while (run.size() > kPieceBytes) {
+        std::size_t cut = kPieceBytes;
+        while (cut > 0 && (static_cast<unsigned char>(run[cut]) & 0xC0) == 0x80) --cut;
+        if (cut == 0) cut = kPieceBytes;
+        appendEscaped(w_.buffer_, run.substr(0, cut), w_.style_.escapeHtml);
+        run.remove_prefix(cut);
+        w_.pieceDone();
+      }
+      appendEscaped(w_.buffer_, run, w_.style_.escapeHtml);
+      if (in.atEnd()) break;
+      appendCodePoint(w_.buffer_, in.escaped(), w_.style_.escapeHtml);
+    }
+    w_.buffer_ += '"';
+    w_.pieceDone();
+  }
+
+ private:
+  void newLine(std::size_t depth) {
+    if (!w_.style_.indent) return;
+    w_.buffer_ += '\n';
+    w_.buffer_.append(2 * depth, ' ');
+  }
+
+  JsonWriter& w_;
+};
+
+void JsonWriter::value(const Value& value) {
+  if (value.isAbsent()) {
+    buffer_ += "null";
+    return;
+  }
+  Visit visit(*this);
+  walk(*value.document(), value.offset(), visit);
+}
+
+void JsonWriter::raw(std::string_view text) {
+  buffer_ += text;
+  pieceDone();
+}
+
+void JsonWriter::pieceDone() {
+  if (buffer_.size() >= kPieceBytes) flush();
+}
+
+void JsonWriter::flush() {
+  if (buffer_.empty()) return;
+  sink_(buffer_);
+  buffer_.clear();
+}
+
+std::string toJson(const Value& value, JsonStyle style) {
+  std::string out;
+  {
+    JsonWriter writer(style, [&](std::string_view piece) { out += piece; });
+    writer.value(value);
+  }
+  return out;
+}
+
+std::string toJsonString(std::string_view text, JsonStyle style) {
+  std::string out = "\"";
+  appendEscaped(out, text, style.escapeHtml);
+  return out + '"';
+}
+
+}  // namespace ulvenark

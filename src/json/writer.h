@@ -1,0 +1,50 @@
+#pragma once
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "json/document.h"
+
+namespace ulvenark {
+
+struct JsonStyle {
+  bool indent = false;      // members and elements on lines of their own, two spaces a level
+  bool escapeHtml = false;  // "<", ">" and "&" as \u003c, \u003e and \u0026
+};
+
+// Writes values as JSON: object keys in ascending byte order (each once, the
+// later of repeated keys), numbers exactly as received, an absent value as
+// null, U+2028 and U+2029 always escaped, and bytes that are not valid UTF-8
+// as \ufffd. The text goes to `sink` in pieces of about kPieceBytes, so a
+// value of any size is written with little memory.
+class JsonWriter {
+ public:
+  using Sink = std::function<void(std::string_view)>;
+  static constexpr std::size_t kPieceBytes = 1 << 18;
+
+  JsonWriter(JsonStyle style, Sink sink) : style_(style), sink_(std::move(sink)) {}
+  JsonWriter(const JsonWriter&) = delete;
+  JsonWriter& operator=(const JsonWriter&) = delete;
+  ~JsonWriter() { flush(); }
+
+  void value(const Value& value);
+  // Text written as it is, such as a closing line feed.
+  void raw(std::string_view text);
+  void flush();
+
+ private:
+  class Visit;
+  void pieceDone();
+
+  JsonStyle style_;
+  Sink sink_;
+  std::string buffer_;
+};
+
+// A value as JSON in one string.
+std::string toJson(const Value& value, JsonStyle style);
+// Text as a JSON string, quotes included.
+std::string toJsonString(std::string_view text, JsonStyle style);
+
+}  // namespace ulvenark
