@@ -13,7 +13,7 @@ constexpr JsonStyle kCompact{false, false};
 constexpr JsonStyle kIndented{true, false};
 constexpr JsonStyle kHtml{false, true};
 
-TEST(JsonOut, CompactAndIndentedLayout) {
+TEST(JsonWriter, CompactAndIndentedLayout) {
   struct Case {
     const char* name;
     Value value;
@@ -61,7 +61,7 @@ TEST(JsonOut, CompactAndIndentedLayout) {
   }
 }
 
-TEST(JsonOut, StringEscapes) {
+TEST(JsonWriter, StringEscapes) {
   struct Case {
     const char* name;
     std::string text;
@@ -97,13 +97,13 @@ TEST(JsonOut, StringEscapes) {
   }
 }
 
-TEST(JsonOut, KeysAreEscapedLikeStrings) {
+TEST(JsonWriter, KeysAreEscapedLikeStrings) {
   Value v = Value::object({{"<k>\n\xff", Value::number("1")}});
   EXPECT_EQ(toJson(v, kCompact), R"({"<k>\n\ufffd":1})");
   EXPECT_EQ(toJson(v, kHtml), R"({"\u003ck\u003e\n\ufffd":1})");
 }
 
-TEST(JsonOut, DecodedAnswersRoundTrip) {
+TEST(JsonWriter, DecodedAnswersRoundTrip) {
   const std::size_t depth = static_cast<std::size_t>(kMaxDepth);
   const std::vector<std::string> cases = {
       R"({"n":1234567890123456789012345})",
@@ -116,6 +116,33 @@ TEST(JsonOut, DecodedAnswersRoundTrip) {
     std::optional<Value> v = decodeJson(json);
     ASSERT_TRUE(v);
     EXPECT_EQ(toJson(*v, kCompact), json);
+  }
+}
+
+TEST(JsonWriter, LargeValuesGoOutInBoundedPieces) {
+  // Many small values, and one string larger than a piece: the pieces join up
+  // to the whole text, and none grows much past the piece size.
+  std::string items = "[";
+  for (int i = 0; i < 100000; ++i) items += (i ? "," : "") + std::string(R"({"k":"v\u00e9","n":)") + std::to_string(i) + "}";
+  std::string longString = "\"" + std::string(3 * JsonWriter::kPieceBytes, 'x') + "\u2028\"";
+  for (const std::string& json : {items + "]", longString}) {
+    std::optional<Value> v = decodeJson(json);
+    ASSERT_TRUE(v);
+    for (bool indent : {false, true}) {
+      std::vector<std::string> pieces;
+      {
+        JsonWriter writer({.indent = indent}, [&](std::string_view piece) { pieces.emplace_back(piece); });
+        writer.value(*v);
+      }
+      std::string joined;
+      for (const std::string& piece : pieces) {
+        EXPECT_LE(piece.size(), JsonWriter::kPieceBytes + 64);
+        joined += piece;
+      }
+      EXPECT_GT(pieces.size(), 2u);
+      EXPECT_EQ(joined, toJson(*v, {.indent = indent}));
+      EXPECT_EQ(toJson(*decodeJson(joined), {}), toJson(*v, {}));
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "json/document.h"
+#include "json/scanner.h"
 
 namespace ulvenark {
 namespace {
@@ -21,9 +22,11 @@ std::string nestedObjects(std::size_t levels) {
   return json + "1" + std::string(levels, '}');
 }
 
-TEST(JsonIn, NumbersKeepTheTextReceived) {
+TEST(JsonDocument, NumbersKeepTheTextReceived) {
+  // Whatever their size: beyond the range of a double too.
   const std::vector<std::string> numbers = {
       "1234567890123456789012345", "0.10", "1e3", "-0", "1.50", "-12.5E+07", "0",
+      "0e999", "1e400", "-1E-400", std::string(400, '9'), "0." + std::string(500, '1'),
   };
   for (const std::string& number : numbers) {
     SCOPED_TRACE(number);
@@ -35,7 +38,7 @@ TEST(JsonIn, NumbersKeepTheTextReceived) {
   }
 }
 
-TEST(JsonIn, LaterDuplicateKeyWins) {
+TEST(JsonDocument, LaterDuplicateKeyWins) {
   struct Case {
     const char* json;
     const char* member;  // the text the member "a" must hold, or nullptr for absent
@@ -63,7 +66,7 @@ TEST(JsonIn, LaterDuplicateKeyWins) {
   EXPECT_EQ((*v)["o"]["y"].text(), "2");
 }
 
-TEST(JsonIn, NullAndMissingAreAbsent) {
+TEST(JsonDocument, NullAndMissingAreAbsent) {
   std::optional<Value> v = decodeJson(R"({"n":null,"l":[null,true,null]})");
   ASSERT_TRUE(v);
   EXPECT_TRUE((*v)["n"].isAbsent());
@@ -80,7 +83,7 @@ TEST(JsonIn, NullAndMissingAreAbsent) {
   EXPECT_TRUE((*null)["any"]["deeper"].isAbsent());
 }
 
-TEST(JsonIn, LookupsIntoTheWrongKindGiveAbsent) {
+TEST(JsonDocument, LookupsIntoTheWrongKindGiveAbsent) {
   std::optional<Value> v = decodeJson(R"({"s":"text","n":7,"b":true,"l":[1],"o":{"0":1}})");
   ASSERT_TRUE(v);
   EXPECT_TRUE((*v)[0].isAbsent());
@@ -94,7 +97,7 @@ TEST(JsonIn, LookupsIntoTheWrongKindGiveAbsent) {
   EXPECT_EQ((*v)["o"]["0"].text(), "1");
 }
 
-TEST(JsonIn, DecodesTheFirstValueAndIgnoresTheRest) {
+TEST(JsonDocument, DecodesTheFirstValueAndIgnoresTheRest) {
   struct Case {
     std::string json;
     Value::Kind kind;
@@ -122,7 +125,7 @@ TEST(JsonIn, DecodesTheFirstValueAndIgnoresTheRest) {
   }
 }
 
-TEST(JsonIn, RejectsWhatIsNotOneCompleteValue) {
+TEST(JsonDocument, RejectsWhatIsNotOneCompleteValue) {
   const std::vector<std::string> cases = {
       "",
       " \n\t ",
@@ -139,11 +142,17 @@ TEST(JsonIn, RejectsWhatIsNotOneCompleteValue) {
       "nul",
       "-",
       std::string("\0{}", 3),
-      // Beyond the range of a double: rejected by the reader even with numbers kept
-      // as text. Accepted: no service sends such numbers.
-      "1e400",
-      "{\"a\":[1e400]}",
-      std::string(310, '9'),
+      "1.",
+      "1e",
+      "1e+",
+      "-.5",
+      "\"\\x\"",
+      "\"\\u12G4\"",
+      "[1 2]",
+      "{\"a\" 1}",
+      "{1:2}",
+      "tru",
+      "nulL",
   };
   for (const std::string& json : cases) {
     SCOPED_TRACE(json);
@@ -151,7 +160,7 @@ TEST(JsonIn, RejectsWhatIsNotOneCompleteValue) {
   }
 }
 
-TEST(JsonIn, NestingIsLimited) {
+TEST(JsonDocument, NestingIsLimited) {
   const auto limit = static_cast<std::size_t>(kMaxDepth);
   struct Case {
     std::string json;
@@ -176,7 +185,7 @@ TEST(JsonIn, NestingIsLimited) {
   EXPECT_EQ(v.text(), "1");
 }
 
-TEST(JsonIn, StringBytesSurviveAsReceived) {
+TEST(JsonDocument, StringBytesSurviveAsReceived) {
   // An escaped NUL stays inside text and keys; bytes that are not UTF-8 pass
   // through unchanged for the writer and the sanitiser to map.
   std::optional<Value> v = decodeJson("{\"s\":\"a\\u0000b\",\"k\\u0000\":1,\"bad\":\"\xff\xc3(\"}");
@@ -185,6 +194,113 @@ TEST(JsonIn, StringBytesSurviveAsReceived) {
   EXPECT_EQ((*v)[std::string("k\0", 2)].text(), "1");
   EXPECT_TRUE((*v)["k"].isAbsent());
   EXPECT_EQ((*v)["bad"].text(), "\xff\xc3(");
+}
+
+TEST(JsonDocument, ScanningInPiecesGivesTheSameResult) {
+  const std::vector<std::string> texts = {
+      R"({"a":[1,2.5e-3,"x\"y",true,false,null],"b":{"c":"\ud83d\ude00 \ud83d"}} rest)",
+      "  -12.5E+07",
+      "\"lone \\udc00 and \\ud800\"",
+      "[[[]]],",
+      "{\"a\":1,}",
+      "\"\\ud83d\\u00e9\"",
+      "nulx",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    Scanner::Options options{.until = Scanner::Until::FirstValue, .buildIndex = true, .mend = true};
+    std::string whole = text;
+    Scanner once(options);
+    Scanner::Result expected = once.finish(whole.data(), whole.size());
+
+    std::string growing;
+    Scanner pieces(options);
+    Scanner::Result got = Scanner::Result::NeedMore;
+    for (char c : text) {
+      growing += c;
+      got = pieces.scan(growing.data(), growing.size());
+      if (got != Scanner::Result::NeedMore) break;
+    }
+    if (got == Scanner::Result::NeedMore) got = pieces.finish(growing.data(), growing.size());
+    EXPECT_EQ(got, expected);
+    if (expected == Scanner::Result::Done) {
+      EXPECT_EQ(pieces.valueEnd(), once.valueEnd());
+      EXPECT_EQ(growing.substr(0, pieces.valueEnd()), whole.substr(0, once.valueEnd()));  // mended alike
+    }
+  }
+}
+
+TEST(JsonDocument, LoneSurrogateEscapesAreValidAndReadAsReplacementCharacters) {
+  const std::string fffd = "\xef\xbf\xbd";
+  struct Case {
+    std::string json;
+    std::string text;
+  } cases[] = {
+      {R"("cut \ud83d")", "cut " + fffd},
+      {R"("\udc00x")", fffd + "x"},
+      {R"("\ud83d\u0041")", fffd + "A"},
+      {R"("\ud83d\ud83d\ude00")", fffd + "\xf0\x9f\x98\x80"},
+      {R"("\ud83d\n")", fffd + "\n"},
+      {R"("\ud83d\ude00")", "\xf0\x9f\x98\x80"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    std::optional<Value> v = decodeJson(c.json);
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->text(), c.text);
+    // Checked as it stands (bridge messages, relayed bodies): valid, and left alone.
+    Scanner whole({.until = Scanner::Until::End});
+    EXPECT_EQ(whole.finish(c.json), Scanner::Result::Done);
+  }
+}
+
+TEST(JsonDocument, KeysInByteOrderEachOnceTheLaterCounting) {
+  std::optional<Value> v =
+      decodeJson(R"({"b":1,"a":2,"\u0061":3,"\u00e9":4,"Z":5,"é":6,"":7,"a\u0000":8,"b":9})");
+  ASSERT_TRUE(v);
+  std::vector<std::string> keys;
+  std::vector<std::string> values;
+  for (std::uint32_t key : *v->document()->sortedKeys(v->offset())) {
+    Member member = memberAt(*v, key);
+    keys.push_back(member.key());
+    values.push_back(member.value.text());
+  }
+  EXPECT_EQ(keys, (std::vector<std::string>{"", "Z", "a", std::string("a\0", 2), "b", "\xc3\xa9"}));
+  EXPECT_EQ(values, (std::vector<std::string>{"7", "5", "3", "8", "9", "6"}));
+  EXPECT_EQ((*v)["a"].text(), "3");
+  EXPECT_EQ((*v)["\xc3\xa9"].text(), "6");
+}
+
+// Every value of a document, its first byte as offset, in the order of the text.
+void allValues(const Value& value, std::vector<std::size_t>& out) {
+  if (value.isAbsent()) return;
+  out.push_back(value.offset());
+  for (const Value& item : value.items()) allValues(item, out);
+  for (const Member& member : value.members()) allValues(member.value, out);
+}
+
+TEST(JsonDocument, JumpsOverListedValuesLandWhereReadingWould) {
+  // Large and small values, deep and flat, strings with escaped quotes: the
+  // index must give each value's end exactly as reading through it does.
+  std::string big(300, 'x');
+  std::string json = "{\"deep\":" + std::string(3000, '[') + "\"" + big + "\"" + std::string(3000, ']') +
+                     ",\"items\":[";
+  for (int i = 0; i < 200; ++i) {
+    json += (i ? "," : "") + std::string(R"({"n":)") + std::to_string(i) + R"(,"s":"q\"\\)" +
+            std::string(static_cast<std::size_t>(i), 'y') + R"(","l":[1,[2,[3]],{"k":")" + big + R"("}]})";
+  }
+  json += "],\"num\":" + std::string(200, '7') + ",\"tail\":{}}";
+  std::optional<Value> v = decodeJson(json);
+  ASSERT_TRUE(v);
+  std::vector<std::size_t> offsets;
+  allValues(*v, offsets);
+  ASSERT_GT(offsets.size(), 1000u);
+  for (std::size_t at : offsets) {
+    ASSERT_EQ(v->document()->endOf(at), endOfValue(json, at)) << "value at " << at;
+  }
+  EXPECT_EQ((*v)["items"][199]["n"].text(), "199");
+  EXPECT_EQ((*v)["num"].text(), std::string(200, '7'));
+  EXPECT_TRUE((*v)["tail"].isObject());
 }
 
 }  // namespace
