@@ -21,3 +21,9 @@ record_peak() {
   shift
   if [ -n "${RESULTS:-}" ]; then printf '%s\n' "$@" >"$RESULTS/$name.peak"; fi
 }
+
+# Writes NAME.held: record_held NAME BYTES ANSWER_BYTES, the memory held beyond
+# the baseline and the size of the answer that made it.
+record_held() {
+  if [ -n "${RESULTS:-}" ]; then echo "$2 $3" >"$RESULTS/$1.held"; fi
+}

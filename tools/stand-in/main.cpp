@@ -1,9 +1,17 @@
-// ulvenark-stand-in [--port N]: serves the stand-in service on 127.0.0.1
-// until SIGINT or SIGTERM, for trying the program by hand and for demos.
+// ulvenark-stand-in [--port N] [--answer PATH FILE]...: serves the stand-in
+// service on 127.0.0.1 until SIGINT or SIGTERM, for trying the program by
+// hand, for demos and for benchmarks. --answer makes the contents of FILE the
+// answer to GET and POST requests for PATH (such as /api/v1/threat-level).
 #include <pthread.h>
 #include <signal.h>
+
+#include <fstream>
 #include <iostream>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "stand_in.h"
 
@@ -11,11 +19,13 @@ namespace {
 
 constexpr int kDefaultPort = 8787;
 
-// The port from the command line, or -1 when the arguments are not understood.
-int parsePort(int argc, char** argv) {
-  if (argc == 1) return kDefaultPort;
-  if (argc != 3 || std::string(argv[1]) != "--port") return -1;
-  std::string text = argv[2];
+struct Arguments {
+  int port = kDefaultPort;
+  std::vector<std::pair<std::string, std::string>> answers;  // path, file
+};
+
+// The port, or -1 when the text is not one.
+int parsePort(const std::string& text) {
   if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) {
     return -1;
   }
@@ -23,12 +33,30 @@ int parsePort(int argc, char** argv) {
   return port <= 65535 ? port : -1;
 }
 
+// The arguments, or nothing when they are not understood.
+std::optional<Arguments> parseArguments(int argc, char** argv) {
+  Arguments args;
+  for (int i = 1; i < argc; ++i) {
+    std::string option = argv[i];
+    if (option == "--port" && i + 1 < argc) {
+      args.port = parsePort(argv[++i]);
+      if (args.port < 0) return std::nullopt;
+    } else if (option == "--answer" && i + 2 < argc) {
+      args.answers.emplace_back(argv[i + 1], argv[i + 2]);
+      i += 2;
+    } else {
+      return std::nullopt;
+    }
+  }
+  return args;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  int port = parsePort(argc, argv);
-  if (port < 0) {
-    std::cerr << "usage: ulvenark-stand-in [--port N]\n";
+  std::optional<Arguments> args = parseArguments(argc, argv);
+  if (!args) {
+    std::cerr << "usage: ulvenark-stand-in [--port N] [--answer PATH FILE]...\n";
     return 2;
   }
 
@@ -41,8 +69,20 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   ulvenark::standin::StandIn standIn;
-  if (!standIn.start(port)) {
-    std::cerr << "ulvenark-stand-in: cannot listen on 127.0.0.1:" << port << "\n";
+  for (const auto& [path, file] : args->answers) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+      std::cerr << "ulvenark-stand-in: cannot read " << file << "\n";
+      return 1;
+    }
+    std::ostringstream body;
+    body << in.rdbuf();
+    ulvenark::standin::Reply reply{.body = std::move(body).str()};
+    standIn.setReply("GET", path, reply);
+    standIn.setReply("POST", path, std::move(reply));
+  }
+  if (!standIn.start(args->port)) {
+    std::cerr << "ulvenark-stand-in: cannot listen on 127.0.0.1:" << args->port << "\n";
     return 1;
   }
   std::cout << "ulvenark-stand-in listening on " << standIn.baseUrl() << std::endl;
