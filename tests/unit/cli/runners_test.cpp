@@ -110,20 +110,20 @@ TEST(Each, ArgumentInErrorLineIsSanitised) {
   EXPECT_EQ(err.text(), "a[31m b: no\n");
 }
 
-TEST(One2, ShowsAnswerOrDies) {
+TEST(Single, ShowsAnswerOrDies) {
   Settings settings;
   StringWriter out, err;
   Output io({.stdOut = out, .stdErr = err}, false);
-  EXPECT_EQ(one2(settings, io, fakeFetch("ok1"), fakeView), 1);
+  EXPECT_EQ(single(settings, io, fakeFetch("ok1"), fakeView), 1);
   EXPECT_EQ(out.text(), "view ok1\n");
 
   settings.jsonOut = true;
-  EXPECT_EQ(one2(settings, io, fakeFetch("ok2"), fakeView), 2);
+  EXPECT_EQ(single(settings, io, fakeFetch("ok2"), fakeView), 2);
   EXPECT_EQ(out.text(), "view ok1\n{\"name\":\"ok2\",\"status\":2}\n");
 
   try {
-    one2(settings, io, fakeFetch("limit"), fakeView);
-    FAIL() << "one2 returned on an error";
+    single(settings, io, fakeFetch("limit"), fakeView);
+    FAIL() << "single returned on an error";
   } catch (const FatalError& fatal) {
     EXPECT_EQ(fatal.message, "no more");
   }
