@@ -9,32 +9,6 @@ namespace ulvenark {
 
 namespace {
 
-// Collects small writes into blocks of up to 4 KiB: a table of many short
-// rows goes out in few writes.
-class BufferedWriter final : public Writer {
- public:
-  explicit BufferedWriter(Writer& target) : target_(target) {}
-  ~BufferedWriter() override { flush(); }
-
-  void write(std::string_view text) override {
-    if (buffer_.size() + text.size() > kSize) flush();
-    if (text.size() >= kSize) {
-      target_.write(text);
-    } else {
-      buffer_ += text;
-    }
-  }
-  void flush() {
-    if (!buffer_.empty()) target_.write(buffer_);
-    buffer_.clear();
-  }
-
- private:
-  static constexpr std::size_t kSize = 4096;
-  Writer& target_;
-  std::string buffer_;
-};
-
 // A record's value for a column: its field named by the column as received.
 const Value& fieldOf(const Value& record, const Value& column) {
   return record["fields"][displayForm(column)];

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,24 @@ class StringWriter final : public Writer {
 class DiscardWriter final : public Writer {
  public:
   void write(std::string_view) override {}
+};
+
+// Collects small writes into blocks of up to 4 KiB for its target: a table of
+// many short rows goes out in few writes. A write of 4 KiB or more goes
+// straight through after what was collected. The rest goes out at flush() or
+// when the writer ends.
+class BufferedWriter final : public Writer {
+ public:
+  explicit BufferedWriter(Writer& target) : target_(target) {}
+  ~BufferedWriter() override { flush(); }
+
+  void write(std::string_view text) override;
+  void flush();
+
+ private:
+  static constexpr std::size_t kSize = 4096;
+  Writer& target_;
+  std::string buffer_;
 };
 
 // The program's streams and how to write on them, passed to every command and
