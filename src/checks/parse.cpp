@@ -54,9 +54,10 @@ void showRecords(Output& io, const Value& answer, const Value::Array& columns,
 Expected<DecodedAnswer> parseLog(Api& api, Output& io, const std::string& path) {
   // Reading a large input takes a while too, so the indicator starts first.
   Progress progress(io, "Reading the log");
-  std::string text = readText(path, io);
+  InputText input = readText(path);
+  if (!input.notice.empty()) io.err().write(input.notice);
   Expected<DecodedAnswer> answer =
-      api.post("/logs/parse", Value::object({{"log", Value::string(std::move(text))}}));
+      api.post("/logs/parse", Value::object({{"log", Value::string(std::move(input.text))}}));
   progress.stop();
   return answer;
 }
