@@ -62,7 +62,10 @@ int runAccount(Context& ctx, std::span<const std::string>) {
 int runURL(Context& ctx, std::span<const std::string> args) {
   return each(
       ctx.settings, ctx.io, args,
-      [&](const std::string& link) { return scanLink(ctx, link); }, showURL);
+      [&](const std::string& link) {
+        return scanLink(ctx.api, ctx.io, ctx.clock, ctx.settings.fresh, link);
+      },
+      showURL);
 }
 
 int runThreatLevel(Context& ctx, std::span<const std::string>) {
