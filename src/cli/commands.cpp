@@ -12,6 +12,7 @@
 #include "checks/threat.h"
 #include "checks/url.h"
 #include "cli/help.h"
+#include "cli/login_command.h"
 #include "cli/runners.h"
 #include "client/login.h"
 
