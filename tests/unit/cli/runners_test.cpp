@@ -39,8 +39,7 @@ Outcome runEach(std::vector<std::string> args, bool json = false, bool quiet = f
   settings.jsonOut = json;
   settings.quiet = quiet;
   StringWriter out, err;
-  Output io({.stdOut = out, .stdErr = err}, false);
-  io.setQuiet(quiet);
+  Output io({.stdOut = out, .stdErr = err}, false, {.quiet = quiet, .json = json});
   Outcome o;
   o.status = each(
       settings, io, args,
