@@ -39,7 +39,8 @@ measure() {
   shift 3
   serve "$shape" "$path"
   local ours="$program $* >$work/ours.out" theirs="curl -s $ULVENARK_URL/api/v1/$path | jq -c . >$work/theirs.out"
-  hyperfine --warmup 1 --runs "${RUNS:-3}" $(export_for "$name") "$ours" "$theirs"
+  # jq refuses nesting past 10,000 levels; its time then stands for reading and refusing.
+  hyperfine --warmup 1 --runs "${RUNS:-3}" --ignore-failure $(export_for "$name") "$ours" "$theirs"
   local ours_kib theirs_kib size
   ours_kib=$(peak_kib "$program" "$@")
   theirs_kib=$(peak_kib sh -c "curl -s $ULVENARK_URL/api/v1/$path | jq -c . >/dev/null")

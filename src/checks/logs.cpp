@@ -105,8 +105,10 @@ Expected<DecodedAnswer> analyzeLogs(Api& api, Output& io, std::span<const std::s
   Value::Array logs;
   for (const std::string& path : paths) {
     std::string name = path == "-" ? "stdin" : baseName(path);
-    logs.push_back(Value::object(
-        {{"name", Value::string(std::move(name))}, {"text", Value::string(readText(path, io))}}));
+    InputText input = readText(path);
+    if (!input.notice.empty()) io.err().write(input.notice);
+    logs.push_back(Value::object({{"name", Value::string(std::move(name))},
+                                  {"text", Value::string(std::move(input.text))}}));
   }
   Progress progress(io, "Reading the logs");
   Expected<DecodedAnswer> answer =

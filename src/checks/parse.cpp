@@ -11,32 +11,6 @@ namespace ulvenark {
 
 namespace {
 
-// Collects small writes into blocks of up to 4 KiB: a table of many short
-// rows goes out in few writes.
-class BufferedWriter final : public Writer {
- public:
-  explicit BufferedWriter(Writer& target) : target_(target) {}
-  ~BufferedWriter() override { flush(); }
-
-  void write(std::string_view text) override {
-    if (buffer_.size() + text.size() > kSize) flush();
-    if (text.size() >= kSize) {
-      target_.write(text);
-    } else {
-      buffer_ += text;
-    }
-  }
-  void flush() {
-    if (!buffer_.empty()) target_.write(buffer_);
-    buffer_.clear();
-  }
-
- private:
-  static constexpr std::size_t kSize = 4096;
-  Writer& target_;
-  std::string buffer_;
-};
-
 // A column as the table shows it: its name for the header (sanitised) and
 // the key of a record's field for it (its display form as received). Worked
 // out once per column, not once per record.
@@ -93,9 +67,10 @@ void showRecords(Output& io, const Value& answer, const std::vector<Column>& col
 Expected<DecodedAnswer> parseLog(Api& api, Output& io, const std::string& path) {
   // Reading a large input takes a while too, so the indicator starts first.
   Progress progress(io, "Reading the log");
-  std::string text = readText(path, io);
+  InputText input = readText(path);
+  if (!input.notice.empty()) io.err().write(input.notice);
   Expected<DecodedAnswer> answer =
-      api.post("/logs/parse", Value::object({{"log", Value::string(std::move(text))}}));
+      api.post("/logs/parse", Value::object({{"log", Value::string(std::move(input.text))}}));
   progress.stop();
   return answer;
 }

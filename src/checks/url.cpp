@@ -4,7 +4,6 @@
 
 #include "checks/verdict.h"
 #include "client/path_segment.h"
-#include "client/request.h"
 #include "present/display.h"
 #include "present/progress.h"
 #include "present/text.h"
@@ -22,14 +21,14 @@ bool running(const Expected<DecodedAnswer>& result) {
 
 }  // namespace
 
-Expected<DecodedAnswer> scanLink(Context& ctx, const std::string& link) {
-  Progress progress(ctx.io, "Scanning " + link);
-  Value body = Value::object(
-      {{"url", Value::string(link)}, {"fresh", Value::boolean(ctx.settings.fresh)}});
-  Expected<DecodedAnswer> last = ctx.api.post("/url", body);
+Expected<DecodedAnswer> scanLink(Api& api, Output& io, Clock& clock, bool fresh,
+                                 const std::string& link) {
+  Progress progress(io, "Scanning " + link);
+  Value body = Value::object({{"url", Value::string(link)}, {"fresh", Value::boolean(fresh)}});
+  Expected<DecodedAnswer> last = api.post("/url", body);
   for (int polls = 0; running(last) && polls < kMaxPolls; ++polls) {
-    ctx.clock.sleepFor(kPollPause);
-    last = ctx.api.get("/url/" + escapePathSegment(str(last.value()["id"])));
+    clock.sleepFor(kPollPause);
+    last = api.get("/url/" + escapePathSegment(str(last.value()["id"])));
   }
   progress.stop();
   if (running(last)) return Error("the scan is still running, try again in a minute");

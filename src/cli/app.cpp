@@ -35,9 +35,10 @@ int run(std::span<const std::string> words, Output::Streams streams) {
   // Start-up settings come before the command line is looked at.
   Settings settings;
   settings.baseAddress = env("ULVENARK_URL", build::kSiteAddress);
-  Output io(streams, colorWanted(streams.stdoutIsTerminal));
+  CommandLine line = scanOptions(words, settings);
+  Output io(streams, colorWanted(streams.stdoutIsTerminal),
+            {.quiet = settings.quiet, .json = settings.jsonOut});
   try {
-    CommandLine line = scanOptions(words, settings);
     switch (line.action) {
       case CommandLine::Action::Help:
         io.out().write(helpText());
@@ -50,8 +51,6 @@ int run(std::span<const std::string> words, Output::Streams streams) {
       case CommandLine::Action::Run:
         break;
     }
-    io.setQuiet(settings.quiet);
-    io.setJson(settings.jsonOut);
     HttpClient http;
     Api api(http, settings.baseAddress);
     Context ctx{settings, io, api, systemClock()};

@@ -12,6 +12,7 @@
 #include "checks/threat.h"
 #include "checks/url.h"
 #include "cli/help.h"
+#include "cli/login_command.h"
 #include "cli/runners.h"
 #include "client/login.h"
 
@@ -56,21 +57,24 @@ int runLogin(Context& ctx, std::span<const std::string> args) {
 }
 
 int runAccount(Context& ctx, std::span<const std::string>) {
-  return one2(ctx.settings, ctx.io, getAccount(ctx.api), showAccount);
+  return single(ctx.settings, ctx.io, getAccount(ctx.api), showAccount);
 }
 
 int runURL(Context& ctx, std::span<const std::string> args) {
   return each(
       ctx.settings, ctx.io, args,
-      [&](const std::string& link) { return scanLink(ctx, link); }, showURL);
+      [&](const std::string& link) {
+        return scanLink(ctx.api, ctx.io, ctx.clock, ctx.settings.fresh, link);
+      },
+      showURL);
 }
 
 int runThreatLevel(Context& ctx, std::span<const std::string>) {
-  return one2(ctx.settings, ctx.io, fetchThreatLevel(ctx.api), showThreat);
+  return single(ctx.settings, ctx.io, fetchThreatLevel(ctx.api), showThreat);
 }
 
 int runVorta(Context& ctx, std::span<const std::string> args) {
-  return one2(ctx.settings, ctx.io, fetchRisk(ctx.api, args), showRisk);
+  return single(ctx.settings, ctx.io, fetchRisk(ctx.api, args), showRisk);
 }
 
 int runLookup(Context& ctx, std::span<const std::string> args) {
@@ -88,14 +92,14 @@ int runLookup(Context& ctx, std::span<const std::string> args) {
 }
 
 int runLogs(Context& ctx, std::span<const std::string> args) {
-  return one2(ctx.settings, ctx.io, analyzeLogs(ctx.api, ctx.io, args), showLogs);
+  return single(ctx.settings, ctx.io, analyzeLogs(ctx.api, ctx.io, args), showLogs);
 }
 
 int runParse(Context& ctx, std::span<const std::string> args) {
-  return one2(ctx.settings, ctx.io, parseLog(ctx.api, ctx.io, args.front()),
-              [&](Output& io, const DecodedAnswer& answer) {
-                return showParse(io, answer, ctx.settings.csv);
-              });
+  return single(ctx.settings, ctx.io, parseLog(ctx.api, ctx.io, args.front()),
+                [&](Output& io, const DecodedAnswer& answer) {
+                  return showParse(io, answer, ctx.settings.csv);
+                });
 }
 
 constexpr std::string_view kIndicator = "ip, domain, link or hash";

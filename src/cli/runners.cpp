@@ -45,8 +45,8 @@ int each(const Settings& settings, Output& io, std::span<const std::string> argu
   return worst;
 }
 
-int one2(const Settings& settings, Output& io, const Expected<DecodedAnswer>& result,
-         const View& view) {
+int single(const Settings& settings, Output& io, const Expected<DecodedAnswer>& result,
+           const View& view) {
   if (!result) die(result.error().message());
   return present(settings, io, result.value(), view);
 }

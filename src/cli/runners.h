@@ -22,7 +22,7 @@ int each(const Settings& settings, Output& io, std::span<const std::string> argu
          const FetchStep& fetch, const View& view);
 
 // Shows the answer of a command's single request, or dies with its error.
-int one2(const Settings& settings, Output& io, const Expected<DecodedAnswer>& result,
-         const View& view);
+int single(const Settings& settings, Output& io, const Expected<DecodedAnswer>& result,
+           const View& view);
 
 }  // namespace ulvenark

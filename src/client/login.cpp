@@ -1,7 +1,7 @@
 #include "client/login.h"
 
-#include <cstdio>
 #include <string_view>
+#include <utility>
 
 #include "build_config.h"
 #include "client/api_key.h"
@@ -15,28 +15,6 @@ namespace ulvenark {
 namespace {
 
 constexpr std::size_t kKeyLength = 68;
-
-// One line of standard input with its line feed, or up to the end of input;
-// a read error keeps what came before it.
-std::string readLine() {
-  std::string line;
-  for (int c = std::getchar(); c != EOF; c = std::getchar()) {
-    line += static_cast<char>(c);
-    if (c == '\n') break;
-  }
-  return line;
-}
-
-// At a terminal the key is not shown while it is pasted; echo goes off before
-// the prompt appears, so nothing typed after the prompt is ever shown.
-std::string askForKey(Output& io) {
-  platform::HiddenInput hidden(0);
-  io.out().write(std::string("Create a key at ") + build::kSiteAddress +
-                 "/dashboard?tab=api and paste it here: ");
-  std::string line = readLine();
-  if (hidden.active()) io.out().write("\n");  // the line end the terminal did not show
-  return line;
-}
 
 // Writes the key file, replacing any earlier one, and gives its path.
 std::string saveKey(const std::string& apiKey) {
@@ -55,8 +33,7 @@ std::string saveKey(const std::string& apiKey) {
 
 Expected<DecodedAnswer> getAccount(Api& api) { return api.get("/account"); }
 
-void login(Output& io, Api& api, std::span<const std::string> args) {
-  std::string candidate = args.empty() ? askForKey(io) : args.front();
+SavedKey saveCheckedKey(Api& api, std::string_view candidate) {
   std::string apiKey(trimSpace(candidate));
   if (apiKey.size() != kKeyLength || !apiKey.starts_with(build::kKeyPrefix)) {
     die(std::string("That does not look like an Ulvenark key. It starts with ") +
@@ -68,8 +45,7 @@ void login(Output& io, Api& api, std::span<const std::string> args) {
   Expected<DecodedAnswer> account = getAccount(api);
   if (!account) die(account.error().message());
   std::string path = saveKey(apiKey);
-  io.out().write("Saved to " + path + ". " + str(account.value()["plan"]) + " plan, " +
-                 shown(account.value()["remaining"]) + " scans left today.\n");
+  return {std::move(path), std::move(account.value())};
 }
 
 int showAccount(Output& io, const DecodedAnswer& answer) {

@@ -1,6 +1,6 @@
 #pragma once
-#include <span>
 #include <string>
+#include <string_view>
 
 #include "json/document.h"
 #include "client/request.h"
@@ -11,11 +11,17 @@ namespace ulvenark {
 // The account's plan and quota, which also proves that the key in use works.
 Expected<DecodedAnswer> getAccount(Api& api);
 
-// Takes the key from the first argument, or asks for it and reads one line of
-// standard input; checks its form and then, with the service, the key itself;
-// saves it in the key file and says so. Every failure dies; nothing is saved
-// unless the service accepted the key. The key itself is never written out.
-void login(Output& io, Api& api, std::span<const std::string> args);
+// A key that the service accepted, saved in the key file.
+struct SavedKey {
+  std::string path;       // of the key file
+  DecodedAnswer account;  // the service's answer to the key
+};
+
+// Checks the form of a key the user gave (white space around it aside), then
+// with the service the key itself, which every later request of this run
+// carries; saves it in the key file. Every failure dies; nothing is saved
+// unless the service accepted the key.
+SavedKey saveCheckedKey(Api& api, std::string_view candidate);
 
 // "<plan> plan, <remaining> of <daily_limit> scans left today, <credits>
 // credits"; always 0.

@@ -172,7 +172,7 @@ std::string decode(std::string_view bytes) {
   return decodeUtf16(bytes.substr(2), order);
 }
 
-std::string readText(const std::string& path, Output& io) {
+InputText readText(const std::string& path) {
   Held held;
   if (path == "-") {
     readAll(0, path, held);  // standard input stays open
@@ -184,9 +184,8 @@ std::string readText(const std::string& path, Output& io) {
     readAll(fd, path, held);
   }
   held.keepLast(kInputLimit);
-  if (held.skipped == 0) return decode(held.bytes);
-  io.err().write(str(path) + " is larger than 3 MB, so only its last 3 MB are read.\n");
-  return decodeTail(held);
+  if (held.skipped == 0) return {decode(held.bytes), ""};
+  return {decodeTail(held), str(path) + " is larger than 3 MB, so only its last 3 MB are read.\n"};
 }
 
 }  // namespace ulvenark

@@ -9,4 +9,18 @@ void FdWriter::write(std::string_view text) {
   platform::writeAll(fd_, text);
 }
 
+void BufferedWriter::write(std::string_view text) {
+  if (buffer_.size() + text.size() > kSize) flush();
+  if (text.size() >= kSize) {
+    target_.write(text);
+  } else {
+    buffer_ += text;
+  }
+}
+
+void BufferedWriter::flush() {
+  if (!buffer_.empty()) target_.write(buffer_);
+  buffer_.clear();
+}
+
 }  // namespace ulvenark

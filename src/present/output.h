@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -38,9 +39,34 @@ class DiscardWriter final : public Writer {
   void write(std::string_view) override {}
 };
 
+// Collects small writes into blocks of up to 4 KiB for its target: a table of
+// many short rows goes out in few writes. A write of 4 KiB or more goes
+// straight through after what was collected. The rest goes out at flush() or
+// when the writer ends.
+class BufferedWriter final : public Writer {
+ public:
+  explicit BufferedWriter(Writer& target) : target_(target) {}
+  ~BufferedWriter() override { flush(); }
+
+  void write(std::string_view text) override;
+  void flush();
+
+ private:
+  static constexpr std::size_t kSize = 4096;
+  Writer& target_;
+  std::string buffer_;
+};
+
+// How results are to be shown, fixed for the whole run.
+struct OutputModes {
+  bool quiet = false;  // --quiet: only the verdict lines
+  bool json = false;   // --json: the answers as JSON instead of the views
+};
+
 // The program's streams and how to write on them, passed to every command and
 // view. out() is the results writer; in JSON mode it is swapped for a writer
-// that discards everything, while stdOut() stays standard output.
+// that discards everything, while stdOut() stays standard output. Colour,
+// quiet and JSON mode are fixed for the whole run when it is made.
 class Output {
  public:
   struct Streams {
@@ -49,7 +75,8 @@ class Output {
     bool stdoutIsTerminal = false;
     bool stderrIsTerminal = false;
   };
-  Output(Streams streams, bool colorOn) : s_(streams), out_(&streams.stdOut), colorOn_(colorOn) {}
+  Output(Streams streams, bool colorOn, OutputModes modes = {})
+      : s_(streams), out_(&streams.stdOut), colorOn_(colorOn), modes_(modes) {}
 
   Writer& out() { return *out_; }
   Writer& stdOut() { return s_.stdOut; }
@@ -58,11 +85,8 @@ class Output {
   bool stderrIsTerminal() const { return s_.stderrIsTerminal; }
 
   bool colorOn() const { return colorOn_; }
-  bool quiet() const { return quiet_; }
-  void setQuiet(bool quiet) { quiet_ = quiet; }
-  // JSON output was asked for (--json).
-  bool json() const { return json_; }
-  void setJson(bool json) { json_ = json; }
+  bool quiet() const { return modes_.quiet; }
+  bool json() const { return modes_.json; }
 
   // From now on results vanish (JSON mode); stdOut() is unaffected.
   void discardResults() { out_ = &discard_; }
@@ -72,8 +96,7 @@ class Output {
   Writer* out_;
   DiscardWriter discard_;
   bool colorOn_;
-  bool quiet_ = false;
-  bool json_ = false;
+  OutputModes modes_;
 };
 
 }  // namespace ulvenark

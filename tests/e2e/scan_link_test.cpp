@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "checks/url.h"
-#include "cli/context.h"
 #include "client/request.h"
 #include "stand_in.h"
 
@@ -40,8 +39,7 @@ class ScanLinkTest : public ::testing::Test {
 
   Expected<DecodedAnswer> scan(const std::string& link) {
     Api api(http, service.baseUrl());
-    Context ctx{settings, io, api, clock};
-    return scanLink(ctx, link);
+    return scanLink(api, io, clock, /*fresh=*/false, link);
   }
 
   // Paths of the polls received, without the API prefix.
@@ -68,7 +66,6 @@ class ScanLinkTest : public ::testing::Test {
 
   standin::StandIn service;
   HttpClient http;
-  Settings settings;
   StringWriter out, err;
   Output io{{.stdOut = out, .stdErr = err}, false};
   FakeClock clock;

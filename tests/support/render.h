@@ -18,8 +18,7 @@ struct Rendered {
 template <class View>
 Rendered render(View view, const Value& answer, bool colour = false, bool quiet = false) {
   StringWriter out, err;
-  Output io({.stdOut = out, .stdErr = err}, colour);
-  io.setQuiet(quiet);
+  Output io({.stdOut = out, .stdErr = err}, colour, {.quiet = quiet});
   int status = view(io, answer);
   EXPECT_EQ(err.text(), "");
   return {out.text(), status};

@@ -63,8 +63,7 @@ TEST(ShowLookup, LinesWordsAndStatus) {
   };
   for (const Case& c : cases) {
     StringWriter out, err;
-    Output io({.stdOut = out, .stdErr = err}, c.colour);
-    io.setQuiet(c.quiet);
+    Output io({.stdOut = out, .stdErr = err}, c.colour, {.quiet = c.quiet});
     EXPECT_EQ(showLookup(io, c.answer), c.status) << c.name;
     EXPECT_EQ(out.text(), c.out) << c.name;
     EXPECT_EQ(err.text(), "") << c.name;

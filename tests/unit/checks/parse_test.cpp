@@ -54,8 +54,8 @@ const Value kAnswer = Value::object({
 
 std::string render(const Value& answer, bool csv, bool colour = false) {
   StringWriter out, err;
-  Output io({.stdOut = out, .stdErr = err}, colour);
-  io.setQuiet(true);  // has no effect on either form
+  // Quiet has no effect on either form.
+  Output io({.stdOut = out, .stdErr = err}, colour, {.quiet = true});
   EXPECT_EQ(showParse(io, answer, csv), 0);
   return out.text();
 }

@@ -26,8 +26,7 @@ struct Rendered {
 Rendered render(int (*view)(Output&, const DecodedAnswer&), std::string_view json, bool colour,
                 bool quiet = false) {
   StringWriter out, err;
-  Output io({.stdOut = out, .stdErr = err}, colour);
-  io.setQuiet(quiet);
+  Output io({.stdOut = out, .stdErr = err}, colour, {.quiet = quiet});
   int status = view(io, answer(json));
   return {out.text(), status};
 }

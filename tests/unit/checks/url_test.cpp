@@ -24,8 +24,7 @@ TEST(ShowURL, OnlySafeIsGreenUnknownIsTwoAndQuietKeepsTheVerdictLine) {
   };
   for (const Case& c : cases) {
     StringWriter out, err;
-    Output io({.stdOut = out, .stdErr = err}, true);
-    io.setQuiet(true);
+    Output io({.stdOut = out, .stdErr = err}, true, {.quiet = true});
     Value scan = answer(R"({"verdict":)" + c.verdict +
                         R"(,"url":"https://a.example","safety_score":71,"summary":"Fine.",)"
                         R"("final_url":"https://b.example","report":"r"})");

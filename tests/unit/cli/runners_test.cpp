@@ -39,8 +39,7 @@ Outcome runEach(std::vector<std::string> args, bool json = false, bool quiet = f
   settings.jsonOut = json;
   settings.quiet = quiet;
   StringWriter out, err;
-  Output io({.stdOut = out, .stdErr = err}, false);
-  io.setQuiet(quiet);
+  Output io({.stdOut = out, .stdErr = err}, false, {.quiet = quiet, .json = json});
   Outcome o;
   o.status = each(
       settings, io, args,
@@ -110,20 +109,20 @@ TEST(Each, ArgumentInErrorLineIsSanitised) {
   EXPECT_EQ(err.text(), "a[31m b: no\n");
 }
 
-TEST(One2, ShowsAnswerOrDies) {
+TEST(Single, ShowsAnswerOrDies) {
   Settings settings;
   StringWriter out, err;
   Output io({.stdOut = out, .stdErr = err}, false);
-  EXPECT_EQ(one2(settings, io, fakeFetch("ok1"), fakeView), 1);
+  EXPECT_EQ(single(settings, io, fakeFetch("ok1"), fakeView), 1);
   EXPECT_EQ(out.text(), "view ok1\n");
 
   settings.jsonOut = true;
-  EXPECT_EQ(one2(settings, io, fakeFetch("ok2"), fakeView), 2);
+  EXPECT_EQ(single(settings, io, fakeFetch("ok2"), fakeView), 2);
   EXPECT_EQ(out.text(), "view ok1\n{\"name\":\"ok2\",\"status\":2}\n");
 
   try {
-    one2(settings, io, fakeFetch("limit"), fakeView);
-    FAIL() << "one2 returned on an error";
+    single(settings, io, fakeFetch("limit"), fakeView);
+    FAIL() << "single returned on an error";
   } catch (const FatalError& fatal) {
     EXPECT_EQ(fatal.message, "no more");
   }

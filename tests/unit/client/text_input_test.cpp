@@ -57,15 +57,19 @@ class ReadText : public testing::Test {
     std::ofstream(path, std::ios::binary) << contents;
     return path;
   }
-  std::string read(const std::string& path) { return readText(path, io_); }
-  std::string notices() const { return err_.text(); }
+  // The text read; its notice, if any, is kept with the earlier ones.
+  std::string read(const std::string& path) {
+    InputText input = readText(path);
+    notices_ += input.notice;
+    return std::move(input.text);
+  }
+  const std::string& notices() const { return notices_; }
 
   std::string dir_;
 
  private:
   int files_ = 0;
-  StringWriter out_, err_;
-  Output io_{{.stdOut = out_, .stdErr = err_}, false};
+  std::string notices_;
 };
 
 TEST_F(ReadText, KeepsTheTailFromItsFirstWholeLine) {

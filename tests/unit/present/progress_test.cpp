@@ -14,9 +14,8 @@ struct Case {
 TEST(Progress, SilentOffTerminalOrWithJsonOrQuiet) {
   for (Case c : {Case{false, false, false}, Case{true, true, false}, Case{true, false, true}}) {
     StringWriter out, err;
-    Output io({.stdOut = out, .stdErr = err, .stderrIsTerminal = c.terminal}, true);
-    io.setJson(c.json);
-    io.setQuiet(c.quiet);
+    Output io({.stdOut = out, .stdErr = err, .stderrIsTerminal = c.terminal}, true,
+              {.quiet = c.quiet, .json = c.json});
     Progress progress(io, "Scanning x");
     progress.stop();
     progress.stop();

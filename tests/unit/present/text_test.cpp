@@ -10,7 +10,7 @@ namespace {
 
 // An Output rendering into strings, as a view would write to the terminal.
 struct Rendered {
-  explicit Rendered(bool colorOn, bool quiet = false) : io({out, err}, colorOn) { io.setQuiet(quiet); }
+  explicit Rendered(bool colorOn, bool quiet = false) : io({out, err}, colorOn, {.quiet = quiet}) {}
   StringWriter out;
   StringWriter err;
   Output io;
