@@ -118,7 +118,8 @@ struct HttpClient::Pool {
   };
 };
 
-HttpClient::HttpClient() : pool_(std::make_unique<Pool>()) {
+HttpClient::HttpClient()
+    : pool_(std::make_unique<Pool>()), caRoots_(platform::systemCaRoots()) {
   // Should this fail, curl_easy_init fails too and every exchange says so.
   curl_global_init(CURL_GLOBAL_DEFAULT);
 }
@@ -158,6 +159,12 @@ std::optional<HttpFailure> HttpClient::exchange(const HttpRequest& request,
   curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, std::string(request.method).c_str());
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(e, CURLOPT_TIMEOUT, kTimeoutSeconds);
+  curl_easy_setopt(e, CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_2);
+  if (!caRoots_.builtIn) {
+    // An empty text is none.
+    curl_easy_setopt(e, CURLOPT_CAINFO, caRoots_.file.empty() ? nullptr : caRoots_.file.c_str());
+    curl_easy_setopt(e, CURLOPT_CAPATH, caRoots_.folder.empty() ? nullptr : caRoots_.folder.c_str());
+  }
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorText);
