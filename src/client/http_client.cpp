@@ -134,11 +134,19 @@ std::optional<HttpFailure> HttpClient::exchange(const HttpRequest& request,
   using Kind = HttpFailure::Kind;
   // The address is parsed here, not left to the transfer, so that one without a
   // scheme is refused rather than guessed to be http, and so that the path goes
-  // out exactly as given, dot segments included.
+  // out exactly as given, dot segments included. A scheme this libcurl was not
+  // built with is parsed again as any scheme, so that the transfer refuses it
+  // by name as it refuses every scheme but http and https, whichever
+  // protocols the library has.
   std::unique_ptr<CURLU, UrlCleanup> url(curl_url());
-  if (CURLUcode rc =
-          curl_url_set(url.get(), CURLUPART_URL, request.url.c_str(), CURLU_PATH_AS_IS)) {
-    return HttpFailure{Kind::NoRequest, Error(curl_url_strerror(rc))};
+  const char* address = request.url.c_str();
+  CURLUcode parsed = curl_url_set(url.get(), CURLUPART_URL, address, CURLU_PATH_AS_IS);
+  if (parsed == CURLUE_UNSUPPORTED_SCHEME && request.url.find("://") != std::string::npos) {
+    parsed = curl_url_set(url.get(), CURLUPART_URL, address,
+                          CURLU_PATH_AS_IS | CURLU_NON_SUPPORT_SCHEME);
+  }
+  if (parsed != CURLUE_OK) {
+    return HttpFailure{Kind::NoRequest, Error(curl_url_strerror(parsed))};
   }
   HeaderList headers;
   for (const std::string& line : request.headers) {
