@@ -42,7 +42,10 @@ unset SSL_CERT_FILE SSL_CERT_DIR
 
 ours="$build/ulvenark email a@b.example"
 theirs="curl -s -f -A ulvenark-cli/1.1.0 $ULVENARK_URL/api/v1/email?q=a%40b.example"
-$ours >/dev/null && $theirs >/dev/null || { echo "a request over HTTPS failed" >&2; exit 1; }
+if ! { $ours && $theirs; } >/dev/null; then
+  echo "a request over HTTPS failed" >&2
+  exit 1
+fi
 hyperfine -N --warmup 20 --runs "${RUNS:-300}" --export-markdown "${EXPORT:-/dev/null}" \
   $(export_for https) "$ours" "$theirs"
 
