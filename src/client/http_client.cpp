@@ -122,7 +122,8 @@ struct HttpClient::Pool {
   };
 };
 
-HttpClient::HttpClient() : pool_(std::make_unique<Pool>()) {
+HttpClient::HttpClient()
+    : pool_(std::make_unique<Pool>()), caRoots_(platform::systemCaRoots()) {
   // Should this fail, curl_easy_init fails too and every exchange says so.
   curl_global_init(CURL_GLOBAL_DEFAULT);
 }
@@ -137,11 +138,19 @@ std::optional<HttpFailure> HttpClient::exchange(const HttpRequest& request,
   using Kind = HttpFailure::Kind;
   // The address is parsed here, not left to the transfer, so that one without a
   // scheme is refused rather than guessed to be http, and so that the path goes
-  // out exactly as given, dot segments included.
+  // out exactly as given, dot segments included. A scheme this libcurl was not
+  // built with is parsed again as any scheme, so that the transfer refuses it
+  // by name as it refuses every scheme but http and https, whichever
+  // protocols the library has.
   std::unique_ptr<CURLU, UrlCleanup> url(curl_url());
-  if (CURLUcode rc =
-          curl_url_set(url.get(), CURLUPART_URL, request.url.c_str(), CURLU_PATH_AS_IS)) {
-    return HttpFailure{Kind::NoRequest, Error(curl_url_strerror(rc))};
+  const char* address = request.url.c_str();
+  CURLUcode parsed = curl_url_set(url.get(), CURLUPART_URL, address, CURLU_PATH_AS_IS);
+  if (parsed == CURLUE_UNSUPPORTED_SCHEME && request.url.find("://") != std::string::npos) {
+    parsed = curl_url_set(url.get(), CURLUPART_URL, address,
+                          CURLU_PATH_AS_IS | CURLU_NON_SUPPORT_SCHEME);
+  }
+  if (parsed != CURLUE_OK) {
+    return HttpFailure{Kind::NoRequest, Error(curl_url_strerror(parsed))};
   }
   HeaderList headers;
   for (const std::string& line : request.headers) {
@@ -162,6 +171,12 @@ std::optional<HttpFailure> HttpClient::exchange(const HttpRequest& request,
   curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, std::string(request.method).c_str());
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(e, CURLOPT_TIMEOUT, kTimeoutSeconds);
+  curl_easy_setopt(e, CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_2);
+  if (!caRoots_.builtIn) {
+    // An empty text is none.
+    curl_easy_setopt(e, CURLOPT_CAINFO, caRoots_.file.empty() ? nullptr : caRoots_.file.c_str());
+    curl_easy_setopt(e, CURLOPT_CAPATH, caRoots_.folder.empty() ? nullptr : caRoots_.folder.c_str());
+  }
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorText);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ca_roots.h"
 #include "util/error.h"
 #include "util/expected.h"
 
@@ -76,9 +77,10 @@ struct HttpFailure {
 
 // The one HTTP client of the process, made before any thread starts and shared
 // by all of them. Every exchange has 200 seconds in all; redirects are not
-// followed; no cookies are kept; proxies come from the environment and
-// certificates are checked against the system's roots. Open connections are
-// kept for later exchanges, on any thread.
+// followed; no cookies are kept; proxies come from the environment;
+// certificates are checked against the system's roots (see ca_roots.h) and
+// HTTPS speaks TLS 1.2 or newer. Open connections are kept for later
+// exchanges, on any thread.
 class HttpClient {
  public:
   HttpClient();
@@ -95,6 +97,7 @@ class HttpClient {
  private:
   struct Pool;
   std::unique_ptr<Pool> pool_;
+  platform::CaRoots caRoots_;
 };
 
 }  // namespace ulvenark

@@ -133,10 +133,25 @@ struct StandIn::Impl {
 StandIn::StandIn()
     : StandIn(std::make_unique<Impl>(std::make_unique<httplib::Server>(), "http")) {}
 
+namespace {
+
+std::unique_ptr<httplib::Server> tlsServer(const Tls& tls) {
+  auto server = std::make_unique<httplib::SSLServer>(tls.certificateFile.c_str(),
+                                                     tls.privateKeyFile.c_str());
+  if (tls.outdatedOnly) {
+    // Security level 0 lets TLS 1.1 and its SHA-1 signatures through here.
+    SSL_CTX* context = server->ssl_context();
+    SSL_CTX_set_security_level(context, 0);
+    SSL_CTX_set_min_proto_version(context, TLS1_VERSION);
+    SSL_CTX_set_max_proto_version(context, TLS1_1_VERSION);
+  }
+  return server;
+}
+
+}  // namespace
+
 StandIn::StandIn(const Tls& tls)
-    : StandIn(std::make_unique<Impl>(std::make_unique<httplib::SSLServer>(
-                                         tls.certificateFile.c_str(), tls.privateKeyFile.c_str()),
-                                     "https")) {}
+    : StandIn(std::make_unique<Impl>(tlsServer(tls), "https")) {}
 
 StandIn::StandIn(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
   httplib::Server& server = *impl_->server;

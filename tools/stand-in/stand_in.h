@@ -59,6 +59,7 @@ struct ReceivedRequest {
 struct Tls {
   std::string certificateFile;
   std::string privateKeyFile;
+  bool outdatedOnly = false;  // speaks TLS 1.1 at most, as an outdated server does
 };
 
 class StandIn {

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Whole-process time and peak memory of one `ulvenark email` request over
+# HTTPS, side by side with curl making the same request. Both trust the test
+# CA the way they trust any public root: it is added to a copy of the
+# system's roots (the bundle and the hashed folder), bound over
+# /etc/ssl/certs in a mount namespace of this script's own. Needs an
+# optimised build, Node.js, and root or user namespaces for the mount.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${BUILD_DIR:-build/default}
+ca=tests/fixtures/tls
+
+if [ -z "${PRIVATE_ROOTS:-}" ]; then
+  roots=$(mktemp -d)
+  trap 'rm -rf "$roots"' EXIT
+  cp -a /etc/ssl/certs/. "$roots"
+  cp "$ca/cert.pem" "$roots/ulvenark-test-ca.pem"
+  cat "$ca/cert.pem" >>"$roots/ca-certificates.crt"
+  openssl rehash "$roots" 2>/dev/null  # the bundle is skipped, as it should be
+  as_root=()
+  [ "$(id -u)" -eq 0 ] || as_root=(--map-root-user)
+  PRIVATE_ROOTS=$roots unshare --mount "${as_root[@]}" "$0"
+  exit
+fi
+
+mount --bind "$PRIVATE_ROOTS" /etc/ssl/certs
+. scripts/lib/stand-in.sh
+. bench/lib/results.sh
+start_stand_in "$build"
+log=$(mktemp)
+node bench/lib/tls-front.mjs "$ca/cert.pem" "$ca/key.pem" "$ULVENARK_URL" >"$log" &
+front=$!
+trap 'kill $STAND_IN_PID $front 2>/dev/null; rm -f "$log"' EXIT
+for _ in $(seq 100); do
+  grep -q listening "$log" && break
+  sleep 0.05
+done
+ULVENARK_URL=$(sed -n 's/.*listening on //p' "$log")
+[ -n "$ULVENARK_URL" ] || { echo "the HTTPS front did not start" >&2; exit 1; }
+export ULVENARK_URL
+unset SSL_CERT_FILE SSL_CERT_DIR
+
+ours="$build/ulvenark email a@b.example"
+theirs="curl -s -f -A ulvenark-cli/1.1.0 $ULVENARK_URL/api/v1/email?q=a%40b.example"
+if ! { $ours && $theirs; } >/dev/null; then
+  echo "a request over HTTPS failed" >&2
+  exit 1
+fi
+hyperfine -N --warmup 20 --runs "${RUNS:-300}" --export-markdown "${EXPORT:-/dev/null}" \
+  $(export_for https) "$ours" "$theirs"
+
+ours_kib=$(peak_kib $ours) theirs_kib=$(peak_kib $theirs)
+echo "peak memory, KiB: ulvenark $ours_kib, curl $theirs_kib"
+record_peak https "$ours_kib" "$theirs_kib"

@@ -1,0 +1,80 @@
+# Sourced by the scripts that build libraries from Debian's own source
+# packages into a prefix of their own (scripts/native-deps,
+# scripts/windows-deps). The sources come through a private apt configuration
+# under the work folder, so the system's apt settings stay untouched, and a
+# prefix built from the same source versions is kept as it is.
+
+# use_debian_sources WORK: the private apt configuration under WORK, fresh
+# package lists, and `apt_private`, the options that select it.
+use_debian_sources() {
+  local work=$1
+  local keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+  mkdir -p "$work/apt/lists/partial" "$work/apt/cache/archives/partial"
+  cat >"$work/apt/sources.list" <<LIST
+deb-src [signed-by=$keyring] http://deb.debian.org/debian bookworm main
+deb-src [signed-by=$keyring] http://deb.debian.org/debian bookworm-updates main
+deb-src [signed-by=$keyring] http://deb.debian.org/debian-security bookworm-security main
+LIST
+  apt_private=(
+    -o "Dir::Etc::SourceList=$work/apt/sources.list"
+    -o "Dir::Etc::SourceParts=$work/apt/no-parts"
+    -o "Dir::State::Lists=$work/apt/lists"
+    -o "Dir::Cache=$work/apt/cache"
+    -o "Debug::NoLocking=1"
+    -o "APT::Sandbox::User=$(id -un)"
+  )
+  apt-get "${apt_private[@]}" -qq update
+}
+
+# source_versions PACKAGE...: one line per package, its name and the newest
+# source version on offer.
+source_versions() {
+  local p
+  for p in "$@"; do
+    echo "$p $(apt-cache "${apt_private[@]}" showsrc "$p" | awk '/^Version:/ { print $2 }' | sort -V | tail -1)"
+  done
+}
+
+# fetch_sources WORK PREFIX PACKAGE...: true when PREFIX was built from the
+# versions on offer by the same build script; otherwise empties PREFIX and
+# unpacks the sources into WORK/src, and false. mark_built records the
+# versions once the prefix is complete.
+fetch_sources() {
+  local work=$1 prefix=$2
+  shift 2
+  wanted="$(source_versions "$@")
+script $(cat "$0" "${BASH_SOURCE[0]}" | sha256sum | cut -c1-16)"
+  if [ -f "$prefix/versions" ] && [ "$(cat "$prefix/versions")" = "$wanted" ]; then
+    return 0
+  fi
+  rm -rf "$prefix" "$work/src" && mkdir -p "$prefix" "$work/src"
+  (cd "$work/src" && apt-get "${apt_private[@]}" -qq source "$@" >/dev/null)
+  return 1
+}
+mark_built() {
+  printf '%s\n' "$wanted" >"$1/versions"
+}
+
+# cmake_install SOURCE BUILD PREFIX OPTION...: a static release build of the
+# CMake project in SOURCE, made in SOURCE/BUILD and installed into PREFIX.
+cmake_install() {
+  local source=$1 build=$2 prefix=$3
+  shift 3
+  cmake -S "$source" -B "$source/$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" >/dev/null
+  cmake --build "$source/$build"
+  cmake --install "$source/$build" >/dev/null
+}
+
+# The HTTP and HTTPS the program speaks, and nothing else of libcurl: no
+# other protocols, compression, HTTP/2, international domain names, public
+# suffix list, cookies, alt-svc, HSTS, DNS over HTTPS, .netrc or NTLM.
+curl_http_only=(
+  -DHTTP_ONLY=ON -DCURL_DISABLE_LDAP=ON -DCURL_DISABLE_LDAPS=ON
+  -DCURL_ZLIB=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DUSE_NGHTTP2=OFF
+  -DCURL_USE_LIBPSL=OFF -DUSE_LIBIDN2=OFF
+  -DCURL_USE_LIBSSH2=OFF -DCURL_USE_LIBSSH=OFF -DCURL_USE_GSSAPI=OFF
+  -DCURL_DISABLE_COOKIES=ON -DCURL_DISABLE_ALTSVC=ON -DCURL_DISABLE_HSTS=ON
+  -DCURL_DISABLE_DOH=ON -DCURL_DISABLE_NETRC=ON -DCURL_DISABLE_NTLM=ON
+  -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF
+)

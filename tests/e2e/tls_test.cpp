@@ -1,0 +1,77 @@
+// HTTPS: which roots the program trusts and which TLS versions it speaks.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "harness.h"
+#include "stand_in.h"
+
+namespace ulvenark::e2e {
+namespace {
+
+const std::string kKey = "ulv_" + std::string(64, 'k');
+const std::string kCertificate = ULVENARK_FIXTURES "/tls/cert.pem";
+
+standin::Tls tls() {
+  return standin::Tls{.certificateFile = kCertificate,
+                      .privateKeyFile = ULVENARK_FIXTURES "/tls/key.pem"};
+}
+
+Result email(const standin::StandIn& server, Invocation how = {}) {
+  how.args = {"email", "a.example"};
+  how.env["ULVENARK_URL"] = server.baseUrl();
+  how.env["ULVENARK_API_KEY"] = kKey;
+  return run(how);
+}
+
+TEST(TlsTest, RootsNamedBySslCertFileOrSslCertDirAreTrusted) {
+  SKIP_FOR_WINDOWS("Windows' TLS takes its roots from the system's store");
+  standin::StandIn server(tls());
+  ASSERT_TRUE(server.start());
+  TempDir folder;
+  std::filesystem::copy_file(kCertificate, folder.path() + "/test-ca.pem");
+  ASSERT_EQ(std::system(("openssl rehash " + folder.path()).c_str()), 0);
+
+  const std::map<std::string, std::string> settings[] = {
+      {{"SSL_CERT_FILE", kCertificate}},
+      {{"SSL_CERT_DIR", folder.path()}},
+      {{"SSL_CERT_DIR", "/nonexistent:" + folder.path()}},  // a list, as OpenSSL takes it
+  };
+  for (const auto& env : settings) {
+    Invocation how;
+    how.env = env;
+    Result r = email(server, how);
+    EXPECT_EQ(r.status, 0) << env.begin()->second << ": " << r.err;
+    EXPECT_EQ(r.out, "NOT DISPOSABLE  a.example\n");
+  }
+  EXPECT_EQ(server.requests().size(), std::size(settings));
+}
+
+TEST(TlsTest, ServerOfferingNothingNewerThanTls11IsRefused) {
+  SKIP_FOR_WINDOWS("Windows' TLS under Wine is not OpenSSL's");
+  standin::Tls outdated = tls();
+  outdated.outdatedOnly = true;
+  standin::StandIn server(outdated);
+  ASSERT_TRUE(server.start());
+  // The certificate is trusted and, where the program reads OpenSSL's
+  // configuration (a shared libcurl), its security level would allow TLS 1.1:
+  // only the program's own lowest version refuses the server.
+  TempDir folder;
+  Invocation how;
+  how.env["SSL_CERT_FILE"] = kCertificate;
+  how.env["OPENSSL_CONF"] = folder.write("openssl.cnf",
+                                         "openssl_conf = settings\n"
+                                         "[settings]\nssl_conf = ssl\n"
+                                         "[ssl]\nsystem_default = tls\n"
+                                         "[tls]\nMinProtocol = TLSv1\n"
+                                         "CipherString = DEFAULT@SECLEVEL=0\n");
+  Result r = email(server, how);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.rfind("a.example: could not reach " + server.baseUrl() + ": ", 0), 0u) << r.err;
+  EXPECT_TRUE(server.requests().empty());
+}
+
+}  // namespace
+}  // namespace ulvenark::e2e
