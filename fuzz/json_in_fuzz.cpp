@@ -46,14 +46,15 @@ Value readBack(const Value& value) {
     case Value::Kind::Array: {
       Value::Array items;
       for (const Value& item : value.items()) items.push_back(readBack(item));
-      return Value::array(std::move(items));
+      return Value::array(items);
     }
     case Value::Kind::Object: {
       Value::Object members;
-      for (const auto& [key, member] : value.members()) {
-        members.insert_or_assign(withReplacementCharacters(key), readBack(member));
+      for (std::uint32_t key : *value.document()->sortedKeys(value.offset())) {
+        Member member = memberAt(value, key);
+        members.insert_or_assign(withReplacementCharacters(member.key()), readBack(member.value));
       }
-      return Value::object(std::move(members));
+      return Value::object(members);
     }
     default:
       return value;

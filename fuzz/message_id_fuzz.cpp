@@ -14,11 +14,15 @@
 
 namespace {
 
-// The value that raw JSON text stands for, in one comparable form.
+// The value that raw JSON text stands for, in one comparable form: written
+// twice, so that bytes outside UTF-8 (written as the escape \ufffd) and the
+// character U+FFFD (written as itself) end alike.
 std::optional<std::string> canonical(std::string_view json) {
   std::optional<ulvenark::Value> value = ulvenark::decodeJson(json);
   if (!value) return std::nullopt;
-  return ulvenark::toJson(*value, {});
+  std::optional<ulvenark::Value> again = ulvenark::decodeJson(ulvenark::toJson(*value, {}));
+  if (!again) return std::nullopt;
+  return ulvenark::toJson(*again, {});
 }
 
 }  // namespace
@@ -38,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::string answer = errorAnswer(id, message);  // any bytes as the error text
   require(isJson(answer), "the error answer is JSON");
+  require(fuzz::isValidUtf8(answer), "the error answer is UTF-8");
   require(answer.find('\n') == std::string::npos, "the error answer is one line");
   std::optional<std::string> sent = canonical(id);
   require(sent && sent == canonical(messageId(answer)), "the error answer carries the same id");
