@@ -66,18 +66,21 @@ std::size_t endOfValue(std::string_view text, std::size_t at, const SkipIndex& i
       return at + 4;
     case 'f':
       return at + 5;
-    default:
+    case '[':
+    case '{':
       break;
+    default: {
+      auto isNumberByte = [](char c) {
+        return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+      };
+      std::size_t end = at;
+      while (end < text.size() && isNumberByte(text[end])) ++end;
+      return end;
+    }
   }
   auto byStart = [](const Span& span, std::size_t offset) { return span.start < offset; };
   auto listed = std::lower_bound(index_.begin(), index_.end(), at, byStart);
   if (listed != index_.end() && listed->start == at) return listed->end;
-  if (text[at] != '[' && text[at] != '{') {
-    auto isNumberByte = [](char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'; };
-    std::size_t end = at;
-    while (end < text.size() && isNumberByte(text[end])) ++end;
-    return end;
-  }
   // A value with few bytes of its own: read through it, jumping over the
   // listed values inside.
   std::size_t depth = 0;

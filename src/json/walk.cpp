@@ -27,7 +27,8 @@ void walk(const Document& doc, std::size_t at, Visitor& visitor) {
   std::string_view text = doc.bytes();
   std::vector<Frame> open;
   // Reports the value at `at`; a container that is not empty is entered.
-  auto enter = [&](std::size_t value, std::size_t depth) {
+  // `end` is where the value ends, when already known.
+  auto enter = [&](std::size_t value, std::size_t end, std::size_t depth) {
     char c = text[value];
     if (c == '[') {
       std::size_t first = skipSpace(text, value + 1);
@@ -47,15 +48,16 @@ void walk(const Document& doc, std::size_t at, Visitor& visitor) {
         open.push_back(Frame{std::move(keys), 0, depth});
       }
     } else {
-      visitor.scalar(doc, value);
+      visitor.scalar(doc, value, end == SIZE_MAX ? doc.endOf(value) : end);
     }
   };
 
-  enter(at, 0);
+  enter(at, SIZE_MAX, 0);
   while (!open.empty()) {
     Frame& top = open.back();
     std::size_t depth = top.depth;
     std::size_t value = 0;
+    std::size_t end = SIZE_MAX;
     if (top.keys) {
       if (top.next == top.keys->size()) {
         visitor.close(true, false, depth);
@@ -73,12 +75,13 @@ void walk(const Document& doc, std::size_t at, Visitor& visitor) {
         continue;
       }
       value = top.next;
-      std::size_t after = skipSpace(text, doc.endOf(value));
+      end = doc.endOf(value);
+      std::size_t after = skipSpace(text, end);
       top.next = text[after] == ',' ? skipSpace(text, after + 1) : SIZE_MAX;
       visitor.item(top.first, depth + 1);
     }
     top.first = false;
-    enter(value, depth + 1);  // may add a frame: `top` is not used after this
+    enter(value, end, depth + 1);  // may add a frame: `top` is not used after this
   }
 }
 

@@ -11,8 +11,8 @@ namespace ulvenark {
 class Visitor {
  public:
   virtual ~Visitor() = default;
-  // A string, number, true, false or null starting at `at`.
-  virtual void scalar(const Document& doc, std::size_t at) = 0;
+  // A string, number, true, false or null: the bytes from `at` to `end`.
+  virtual void scalar(const Document& doc, std::size_t at, std::size_t end) = 0;
   virtual void open(bool object, bool empty) = 0;
   // Before each element or member; `depth` is its own (1 inside the outermost).
   virtual void item(bool first, std::size_t depth) = 0;

@@ -72,14 +72,14 @@ class JsonWriter::Visit final : public Visitor {
  public:
   explicit Visit(JsonWriter& w) : w_(w) {}
 
-  void scalar(const Document& doc, std::size_t at) override {
+  void scalar(const Document& doc, std::size_t at, std::size_t end) override {
     std::string_view text = doc.bytes();
     if (text[at] != '"') {
-      w_.buffer_ += text.substr(at, doc.endOf(at) - at);
+      w_.buffer_ += text.substr(at, end - at);
       w_.pieceDone();
       return;
     }
-    string(text.substr(at + 1, doc.endOf(at) - at - 2));
+    string(text.substr(at + 1, end - at - 2));
   }
   void open(bool object, bool) override { w_.buffer_ += object ? '{' : '['; }
   void item(bool first, std::size_t depth) override {

@@ -14,16 +14,16 @@ class DisplayForm final : public Visitor {
  public:
   explicit DisplayForm(std::string& out) : out_(out) {}
 
-  void scalar(const Document& doc, std::size_t at) override {
+  void scalar(const Document& doc, std::size_t at, std::size_t end) override {
     switch (doc.bytes()[at]) {
       case 'n':
         out_ += "<nil>";
         return;
       case '"':
-        appendUnescaped(out_, doc.bytes().substr(at + 1, doc.endOf(at) - at - 2));
+        appendUnescaped(out_, doc.bytes().substr(at + 1, end - at - 2));
         return;
       default:
-        out_ += doc.bytes().substr(at, doc.endOf(at) - at);  // numbers as received, true, false
+        out_ += doc.bytes().substr(at, end - at);  // numbers as received, true, false
     }
   }
   void open(bool object, bool) override { out_ += object ? "map[" : "["; }

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <sstream>
 #include <string>
 
 #include "raw_server.h"
@@ -14,7 +15,6 @@ namespace ulvenark::e2e {
 namespace {
 
 using namespace std::chrono_literals;
-using standin::Chunk;
 using standin::Reply;
 
 using AnswerReadingTest = ServiceTest;
@@ -40,37 +40,31 @@ TEST_F(AnswerReadingTest, NumbersOfAnySizeAndExponentPassThroughExactly) {
   }
 }
 
-// The email check against a service whose answer goes on after its object
-// for as long as the client stays; the run must end without waiting for it.
-Result emailWhileTheBodyStaysOpen(const std::string& baseUrl) {
-  Invocation how;
-  how.args = {"email", "a@mailinator.example"};
-  how.env["ULVENARK_URL"] = baseUrl;
-  return run(how);
-}
-
 const std::string kDisposable = R"({"domain":"mailinator.example","disposable":true})";
 
-TEST_F(AnswerReadingTest, ABodyHeldOpenAfterItsValueDoesNotHoldUpTheRun) {
-  // In chunks, the rest a minute later.
-  service.setReply("GET", "/api/v1/email", Reply{.chunks = {Chunk{0ms, kDisposable}, Chunk{60s, " "}}});
-  auto started = std::chrono::steady_clock::now();
-  Result chunked = emailWhileTheBodyStaysOpen(service.baseUrl());
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
-
-  // With a declared length that the server never fills.
-  RawServer server([](int fd) {
-    receiveHeader(fd);
-    std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                         std::to_string(kDisposable.size() + 100) + "\r\n\r\n" + kDisposable;
-    if (write(fd, answer.data(), answer.size()) < 0) return;
-    receive(fd, 1);  // until the client closes the connection
-  });
-  started = std::chrono::steady_clock::now();
-  Result declared = emailWhileTheBodyStaysOpen(server.baseUrl());
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
-
-  for (const Result& r : {chunked, declared}) {
+TEST(AnswerReading, ABodyHeldOpenAfterItsValueDoesNotHoldUpTheRun) {
+  // The service sends the object and then holds the body open for as long as
+  // the client stays: in chunked coding, and with a length it never fills.
+  std::stringstream size;
+  size << std::hex << kDisposable.size();
+  const std::string heads[] = {
+      "Transfer-Encoding: chunked\r\n\r\n" + size.str() + "\r\n" + kDisposable + "\r\n",
+      "Content-Length: " + std::to_string(kDisposable.size() + 100) + "\r\n\r\n" + kDisposable,
+  };
+  for (const std::string& head : heads) {
+    SCOPED_TRACE(head);
+    RawServer server([&](int fd) {
+      receiveHeader(fd);
+      std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n" + head;
+      if (write(fd, answer.data(), answer.size()) < 0) return;
+      receive(fd, 1);  // until the client closes the connection
+    });
+    Invocation how;
+    how.args = {"email", "a@mailinator.example"};
+    how.env["ULVENARK_URL"] = server.baseUrl();
+    auto started = std::chrono::steady_clock::now();
+    Result r = run(how);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);  // the time limit is 200 s
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "DISPOSABLE  mailinator.example\n");
     EXPECT_EQ(r.err, "");
@@ -129,7 +123,9 @@ TEST_F(AnswerReadingTest, McpTakesLoneSurrogateEscapesAsJsonAndWritesIdsAsUtf8) 
   // The service's answer holding a lone surrogate is passed on as it came.
   const std::string answer = R"({"jsonrpc":"2.0","id":1,"result":{"text":"cut \ud83d"}})";
   service.setReply("POST", "/mcp", Reply{.body = answer});
-  Result relayed = ulvenark({"mcp"}, Invocation{.stdinText = R"({"jsonrpc":"2.0","id":1,"method":"x"})"});
+  Invocation ask;
+  ask.stdinText = R"({"jsonrpc":"2.0","id":1,"method":"x"})";
+  Result relayed = ulvenark({"mcp"}, ask);
   EXPECT_EQ(relayed.status, 0);
   EXPECT_EQ(relayed.out, answer + "\n");
 }
