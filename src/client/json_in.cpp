@@ -3,6 +3,8 @@
 
 #include <charconv>
 #include <cstddef>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +14,27 @@
 namespace ulvenark {
 
 namespace {
+
+// The reader's own allocator gives a null pointer when memory runs out, and the
+// reader then writes through it; this one throws std::bad_alloc instead, so
+// that the run ends as it does whenever memory runs out.
+class ThrowingAllocator {
+ public:
+  static const bool kNeedFree = true;
+  void* Malloc(std::size_t size) { return size == 0 ? nullptr : orThrow(std::malloc(size)); }
+  void* Realloc(void* block, std::size_t, std::size_t size) {
+    if (size != 0) return orThrow(std::realloc(block, size));
+    std::free(block);
+    return nullptr;
+  }
+  static void Free(void* block) { std::free(block); }
+
+ private:
+  static void* orThrow(void* block) {
+    if (block == nullptr) throw std::bad_alloc();
+    return block;
+  }
+};
 
 // Builds a Value from the reader's events. Open containers live on an explicit
 // stack, so nesting costs heap, not call frames, and is capped at kMaxDepth.
@@ -133,7 +156,7 @@ std::optional<Value> decodeJson(std::string_view bytes) {
                               rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseIterativeFlag;
   rapidjson::MemoryStream stream(bytes.data(), bytes.size());
   Builder builder;
-  rapidjson::Reader reader;
+  rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, ThrowingAllocator> reader;
   if (reader.Parse<kFlags>(stream, builder).IsError()) return std::nullopt;
   return std::move(builder.result());
 }
