@@ -300,13 +300,17 @@ TEST_F(LargeAnswerTest, MemoryRunningOutEndsWithOneLine) {
   GTEST_SKIP() << "a sanitizer reserves more address space than any limit leaves";
 #endif
   service.setReply("GET", "/api/v1/email", {.body = emailAnswer(60'000'000)});
-  Invocation how;
-  how.env["ULVENARK_API_KEY"] = kKey;
-  how.memoryLimit = std::size_t{100} << 20;
-  Result r = ulvenark({"--json", "email", "a.example"}, how);
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "out of memory\n");
+  // Less memory runs out while the answer comes in, more while it is decoded.
+  for (std::size_t megabytes : {60, 100, 150}) {
+    SCOPED_TRACE(std::to_string(megabytes) + " MiB");
+    Invocation how;
+    how.env["ULVENARK_API_KEY"] = kKey;
+    how.memoryLimit = megabytes << 20;
+    Result r = ulvenark({"--json", "email", "a.example"}, how);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "out of memory\n");
+  }
 }
 
 }  // namespace
