@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
-#include <new>
 #include <mutex>
+#include <new>
 #include <utility>
 #include <vector>
 
