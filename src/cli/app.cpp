@@ -1,5 +1,8 @@
 #include "cli/app.h"
 
+#include <exception>
+#include <new>
+
 #include "build_config.h"
 #include "cli/commands.h"
 #include "cli/context.h"
@@ -8,6 +11,7 @@
 #include "cli/settings.h"
 #include "client/http_client.h"
 #include "client/request.h"
+#include "present/display.h"
 #include "util/fatal.h"
 
 namespace ulvenark {
@@ -57,6 +61,14 @@ int run(std::span<const std::string> words, Output::Streams streams) {
     return dispatch(ctx, line);
   } catch (const FatalError& fatal) {
     io.err().write(fatal.message + "\n");
+    return 2;
+  } catch (const std::bad_alloc&) {
+    // A fixed text: writing it needs no memory.
+    io.err().write("out of memory\n");
+    return 2;
+  } catch (const std::exception& unexpected) {
+    // Ending here, not in terminate, leaves no core file to hold the key.
+    io.err().write(sanitize(unexpected.what()) + "\n");
     return 2;
   }
 }

@@ -80,15 +80,22 @@ int runVorta(Context& ctx, std::span<const std::string> args) {
 int runLookup(Context& ctx, std::span<const std::string> args) {
   // A lone "-" reads the indicators from standard input; beside others it is
   // an indicator like any other.
-  std::vector<std::string> fromInput;
+  IndicatorList fromInput;
   if (args.size() == 1 && args[0] == "-") {
     fromInput = readList(0);  // standard input
-    args = fromInput;
+    args = fromInput.indicators;
   }
   Lookups lookups(ctx.api, ctx.clock);
-  return each(
+  int status = each(
       ctx.settings, ctx.io, args,
       [&](const std::string& indicator) { return lookups.lookupOne(indicator); }, showLookup);
+  // What was read has been looked up, but a list cut short must not pass for
+  // a clean one.
+  if (!fromInput.cutShort.empty()) {
+    ctx.io.err().write(fromInput.cutShort + "\n");
+    return 2;
+  }
+  return status;
 }
 
 int runLogs(Context& ctx, std::span<const std::string> args) {

@@ -1,6 +1,7 @@
 #include "client/api_key.h"
 
 #include <cstdlib>
+#include <optional>
 
 #include "platform/file.h"
 #include "platform/system.h"
@@ -10,19 +11,27 @@ namespace ulvenark {
 
 namespace {
 
-// The whole file, or the empty text when it cannot be read (missing, refused,
-// a folder).
+constexpr std::size_t kMaxKeyFileBytes = 65536;
+
+// The whole file, or the empty text when it cannot be read: missing, refused,
+// not a regular file (a folder, a named pipe, a device) or larger than
+// kMaxKeyFileBytes. Opening does not wait for a pipe's writer, and the checks
+// are made on what was opened, so nothing here can wait or read without end.
 std::string readWhole(const std::string& path) {
-  int fd = platform::openForReading(path);
+  int fd = platform::openForReading(path, /*noWait=*/true);
   if (fd < 0) return "";
   std::string contents;
+  std::optional<platform::FileStatus> status = platform::fileStatus(fd);
+  bool readable = status && status->regular && status->size <= kMaxKeyFileBytes;
   char buf[4096];
-  std::ptrdiff_t n;
-  while ((n = platform::readSome(fd, buf, sizeof buf)) > 0) {
+  std::ptrdiff_t n = 0;
+  // A file that grows while it is read still ends past the limit.
+  while (readable && (n = platform::readSome(fd, buf, sizeof buf)) > 0) {
     contents.append(buf, static_cast<std::size_t>(n));
+    readable = contents.size() <= kMaxKeyFileBytes;
   }
   platform::closeFile(fd);
-  return n < 0 ? "" : contents;
+  return readable && n == 0 ? contents : "";
 }
 
 // `folder` and `name` joined by the system's separator.

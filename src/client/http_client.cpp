@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <mutex>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace ulvenark {
@@ -34,11 +37,23 @@ struct Transfer {
   bool started = false;  // the receiver has been given the answer's header
   bool stopped = false;  // the receiver asked to stop
   std::optional<Error> readError{};
+  // What a callback threw (memory running out): kept while curl unwinds its
+  // own C frames, and thrown again once it has returned.
+  std::exception_ptr thrown{};
 };
 
-std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
-  Transfer& t = *static_cast<Transfer*>(user);
-  std::size_t n = size * count;
+// Runs a callback's work; when it throws, the transfer stops with `stop`.
+template <class Work>
+auto guarded(Transfer& t, decltype(std::declval<Work>()()) stop, Work&& work) {
+  try {
+    return work();
+  } catch (...) {
+    t.thrown = std::current_exception();
+    return stop;
+  }
+}
+
+std::size_t headerLine(Transfer& t, char* data, std::size_t n) {
   std::string_view line(data, n);
   // Only the empty line that ends a block of header lines matters: by then the
   // block's status and header lines are all known.
@@ -61,26 +76,37 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
   return 0;
 }
 
+std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
+  Transfer& t = *static_cast<Transfer*>(user);
+  return guarded(t, 0, [&] { return headerLine(t, data, size * count); });
+}
+
 std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
   Transfer& t = *static_cast<Transfer*>(user);
   std::size_t n = size * count;
-  if (t.receiver.body(std::string_view(data, n))) return n;
-  t.stopped = true;
-  return 0;
+  return guarded(t, 0, [&]() -> std::size_t {
+    if (t.receiver.body(std::string_view(data, n))) return n;
+    t.stopped = true;
+    return 0;
+  });
 }
 
 std::size_t onRead(char* buf, std::size_t size, std::size_t count, void* user) {
   Transfer& t = *static_cast<Transfer*>(user);
-  Expected<std::size_t> got = t.body->read(buf, size * count);
-  if (got) return got.value();
-  t.readError = got.error();
-  return CURL_READFUNC_ABORT;
+  return guarded(t, CURL_READFUNC_ABORT, [&]() -> std::size_t {
+    Expected<std::size_t> got = t.body->read(buf, size * count);
+    if (got) return got.value();
+    t.readError = got.error();
+    return CURL_READFUNC_ABORT;
+  });
 }
 
 int onSeek(void* user, curl_off_t offset, int origin) {
   Transfer& t = *static_cast<Transfer*>(user);
-  bool back = offset == 0 && origin == SEEK_SET && t.body->rewind();
-  return back ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_CANTSEEK;
+  return guarded(t, CURL_SEEKFUNC_FAIL, [&] {
+    bool back = offset == 0 && origin == SEEK_SET && t.body->rewind();
+    return back ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_CANTSEEK;
+  });
 }
 
 }  // namespace
@@ -113,7 +139,11 @@ struct HttpClient::Pool {
   void giveBack(CURL* easy) {
     curl_easy_reset(easy);  // forgets the exchange's options, keeps its connections
     std::lock_guard<std::mutex> hold(lock);
-    idle.push_back(easy);
+    try {
+      idle.push_back(easy);
+    } catch (const std::bad_alloc&) {
+      curl_easy_cleanup(easy);  // no memory to keep it: the next exchange makes another
+    }
   }
   // Gives the handle back when an exchange is over.
   struct Lease {
@@ -198,6 +228,7 @@ std::optional<HttpFailure> HttpClient::exchange(const HttpRequest& request,
   curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
 
   CURLcode rc = curl_easy_perform(e);
+  if (transfer.thrown) std::rethrow_exception(transfer.thrown);
   if (rc == CURLE_OK || transfer.stopped) return std::nullopt;
   if (transfer.readError) return HttpFailure{Kind::Transport, *transfer.readError};
   Kind kind = rc == CURLE_URL_MALFORMAT || rc == CURLE_UNSUPPORTED_PROTOCOL ? Kind::NoRequest

@@ -21,8 +21,9 @@ void closeFile(int fd);
 // count read, 0 at the end, or -1 with errno set.
 std::ptrdiff_t readSome(int fd, char* buffer, std::size_t size);
 
-// Writes at most `size` bytes, retrying when a signal interrupts. Gives the
-// count written, or -1 with errno set.
+// Writes at most `size` bytes, retrying when a signal interrupts. A
+// non-blocking descriptor that takes nothing now (a full pipe) is waited for,
+// as a blocking one would be. Gives the count written, or -1 with errno set.
 std::ptrdiff_t writeSome(int fd, const char* data, std::size_t size);
 
 // Writes all of `bytes`, retrying short writes; false when a write fails or

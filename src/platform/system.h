@@ -40,7 +40,8 @@ std::optional<Error> makePrivateFolders(const std::string& folder);
 // Replaces the file at `path` with `contents` in one step: they go to a new
 // owner-only (0600) file beside it, are flushed to disk, and that file is
 // renamed over `path`. A failure leaves `path` as it was and removes the new
-// file. On failure: "<path>: <the system's reason>".
+// file. When `path` is a symbolic link, the file it leads to is the one
+// replaced and the link stays. On failure: "<path>: <the system's reason>".
 std::optional<Error> replacePrivateFile(const std::string& path, std::string_view contents);
 
 // Prepares the standard streams for the run and undoes what needs undoing

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -27,10 +28,15 @@ void showUntilStopped(Writer& err, const std::string& label, bool& stopping, std
   using namespace std::chrono;
   const steady_clock::time_point start = steady_clock::now();
   std::unique_lock lock(mutex);
-  do {
-    long long seconds = duration_cast<std::chrono::seconds>(steady_clock::now() - start).count();
-    err.write(std::string(kEraseLine) + label + ", " + std::to_string(seconds) + " s");
-  } while (!wake.wait_for(lock, std::chrono::seconds(1), [&] { return stopping; }));
+  try {
+    do {
+      long long seconds = duration_cast<std::chrono::seconds>(steady_clock::now() - start).count();
+      err.write(std::string(kEraseLine) + label + ", " + std::to_string(seconds) + " s");
+    } while (!wake.wait_for(lock, std::chrono::seconds(1), [&] { return stopping; }));
+  } catch (const std::exception&) {
+    // Out of memory for the line: the indicator gives up rather than end the
+    // process from its own thread; the run goes on and reports for itself.
+  }
   err.write(kEraseLine);
 }
 

@@ -58,16 +58,23 @@ class FaultsTest : public ServiceTest {
  protected:
   // An unreadable key file counts as no key: the request goes out without one
   // and nothing is said about it.
-  void expectNoKeySent(const TempDir& home) {
+  void expectNoKeySent(const TempDir& home) { expectKeySent(home, ""); }
+
+  // Runs a check with the key file of `home`, which must neither fail nor
+  // wait, and looks at the key its request carried (empty: none).
+  void expectKeySent(const TempDir& home, const std::string& sent) {
+    service.clearRequests();
     Invocation how;
     how.home = home.path();
+    how.timeLimit = 30s;
     Result r = ulvenark({"email", "a.example"}, how);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "NOT DISPOSABLE  a.example\n");
     EXPECT_EQ(r.err, "");
     std::vector<standin::ReceivedRequest> requests = service.requests();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_FALSE(requests[0].hasHeader("x-api-key"));
+    EXPECT_EQ(requests[0].hasHeader("x-api-key"), !sent.empty());
+    EXPECT_EQ(requests[0].header("x-api-key"), sent);
   }
 };
 
@@ -265,6 +272,145 @@ TEST_F(FaultsTest, FolderInPlaceOfTheKeyFile) {
   TempDir home;
   fs::create_directories(home.path() + "/.config/ulvenark/key");
   expectNoKeySent(home);
+}
+
+// Reading a named pipe would wait for a writer for ever and a device may never
+// end: only a regular file of at most 64 KiB is read as the key file.
+TEST_F(FaultsTest, KeyFileThatIsNoPlainFileOrTooLarge) {
+  SKIP_FOR_WINDOWS("named pipes and devices have no place in a Windows folder");
+  // The key, then white space up to `size` bytes.
+  auto padded = [](std::size_t size) { return kKey + "\n" + std::string(size - kKey.size() - 1, ' '); };
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+    std::string sent;
+  } cases[] = {
+      {"named pipe without a writer", [](const std::string& path) { mkfifo(path.c_str(), 0600); },
+       ""},
+      {"link to /dev/zero", [](const std::string& path) { fs::create_symlink("/dev/zero", path); },
+       ""},
+      {"65,537 bytes",
+       [&](const std::string& path) { std::ofstream(path, std::ios::binary) << padded(65537); }, ""},
+      {"65,536 bytes",
+       [&](const std::string& path) { std::ofstream(path, std::ios::binary) << padded(65536); },
+       kKey},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir home;
+    fs::create_directories(home.path() + "/.config/ulvenark");
+    c.make(home.path() + "/.config/ulvenark/key");
+    expectKeySent(home, c.sent);
+  }
+}
+
+// A key file kept elsewhere (a folder of dotfiles) through a symbolic link:
+// login replaces the file the link leads to, whole and owner-only, and the
+// link stays.
+TEST_F(FaultsTest, LoginThroughALinkedKeyFile) {
+  SKIP_FOR_WINDOWS("Windows has no Unix permission bits, and links need privileges there");
+  struct Case {
+    const char* name;
+    std::vector<std::string> links;  // the key file's link first, each to the next
+    std::string earlier;             // in the linked file; empty: it does not exist yet
+  } cases[] = {
+      {"relative link", {"../../dotfiles/key"}, "old\n"},
+      {"absolute link", {"HOME/dotfiles/key"}, "old\n"},
+      {"link to a link", {"HOME/dotfiles/key-link", "key"}, "old\n"},
+      {"link to no file yet", {"../../dotfiles/key"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir home;
+    auto inHome = [&](std::string link) {
+      if (link.starts_with("HOME/")) link.replace(0, 4, home.path());
+      return link;
+    };
+    fs::create_directories(home.path() + "/.config/ulvenark");
+    fs::create_directories(home.path() + "/dotfiles");
+    const std::string target = home.path() + "/dotfiles/key";
+    if (!c.earlier.empty()) {
+      home.write("dotfiles/key", c.earlier);
+      fs::permissions(target, fs::perms(0644));
+    }
+    const std::string keyFile = home.path() + "/.config/ulvenark/key";
+    fs::create_symlink(inHome(c.links[0]), keyFile);
+    if (c.links.size() > 1) fs::create_symlink(c.links[1], home.path() + "/dotfiles/key-link");
+
+    Invocation how;
+    how.home = home.path();
+    Result r = ulvenark({"login", kKey}, how);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Saved to " + keyFile + ". free plan, 40 scans left today.\n");
+    EXPECT_EQ(r.err, "");
+    ASSERT_TRUE(fs::is_symlink(keyFile));
+    EXPECT_EQ(fs::read_symlink(keyFile).string(), inHome(c.links[0]));
+    EXPECT_EQ(readFile(target), kKey + "\n");
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms(0600));
+    // Replaced whole: nothing but the links and the file itself is left behind.
+    EXPECT_EQ(listing(home.path() + "/.config/ulvenark"), "key ");
+    if (c.links.size() == 1) {
+      EXPECT_EQ(listing(home.path() + "/dotfiles"), "key ");
+    } else {
+      EXPECT_THAT(listing(home.path() + "/dotfiles"),
+                  ::testing::AnyOf("key key-link ", "key-link key "));
+    }
+  }
+}
+
+// A list cut short by an over-long line or a read error: what came before is
+// looked up, then one line on standard error and status 2, so that a script
+// cannot take the list as all clean.
+TEST_F(FaultsTest, ListCutShortOnStandardInput) {
+  TempDir dir;
+  const std::string tooLong(65536, 'x');
+  service.setReply("GET", "/api/v1/lookup",
+                   {.body = R"({"verdict":"clean","indicator":"ok","sources":[]})"});
+  const std::string clean = "CLEAN  ok\n  Listed by        no source\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string stdinText;
+    std::string stdinFile;
+    std::vector<std::string> sent;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"over-long line",
+       {"lookup", "-"},
+       "a\n\n# note\nb\n" + tooLong + "\nc\n",
+       "",
+       {"q=a", "q=b"},
+       clean + "\n" + clean,
+       "-: line 5 is longer than 65,536 bytes; the rest of the list was not read\n"},
+      {"over-long line, JSON",
+       {"--json", "lookup", "-"},
+       "a\n" + tooLong + "\n",
+       "",
+       {"q=a"},
+       R"({"indicator":"ok","sources":[],"verdict":"clean"})" "\n",
+       "-: line 2 is longer than 65,536 bytes; the rest of the list was not read\n"},
+      {"over-long first line", {"lookup", "-"}, tooLong + "x", "", {}, "",
+       "-: line 1 is longer than 65,536 bytes; the rest of the list was not read\n"},
+      {"read error", {"lookup", "-"}, "", dir.path(), {}, "",
+       "-: reading the list stopped after line 0: " + folderReadError() + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Not under Wine, which presents a folder on standard input in its own way.
+    if (windowsProgram() && !c.stdinFile.empty()) continue;
+    service.clearRequests();
+    Invocation how;
+    how.stdinText = c.stdinText;
+    how.stdinFile = c.stdinFile;
+    Result r = ulvenark(c.args, how);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    std::vector<std::string> sent;
+    for (const standin::ReceivedRequest& request : service.requests()) sent.push_back(request.query);
+    EXPECT_EQ(sent, c.sent);
+  }
 }
 
 TEST_F(FaultsTest, KeyFileWithoutReadPermission) {

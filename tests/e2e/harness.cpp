@@ -6,16 +6,19 @@
 #include <pwd.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 
 namespace ulvenark::e2e {
 
@@ -227,15 +230,28 @@ Result run(const Invocation& how) {
   Input in = makeInput(how.stdinTerminal);
   Channel out = makeChannel(how.stdoutTerminal);
   Channel err = makeChannel(how.stderrTerminal);
+  // Only the program's end: the flag belongs to the open file, not the pipe.
+  if (how.stdoutNonBlocking) fcntl(out.childEnd, F_SETFL, O_NONBLOCK);
+  int stdinFile = -1;
+  if (!how.stdinFile.empty()) {
+    stdinFile = open(how.stdinFile.c_str(), O_RDONLY | O_CLOEXEC);
+    if (stdinFile < 0) throw std::runtime_error("cannot open " + how.stdinFile);
+  }
 
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     if (in.terminal) setsid();  // a session of its own, to take the terminal as its own
-    dup2(in.childEnd, 0);
+    dup2(stdinFile >= 0 ? stdinFile : in.childEnd, 0);
     if (in.terminal) ioctl(0, TIOCSCTTY, 0);
     dup2(out.childEnd, 1);
     dup2(err.childEnd, 2);
+    if (how.memoryLimit != 0) {
+      rlimit memory = {how.memoryLimit, how.memoryLimit};
+      rlimit noCore = {0, 0};
+      setrlimit(RLIMIT_AS, &memory);
+      setrlimit(RLIMIT_CORE, &noCore);
+    }
     // A name without a slash is looked up on the PATH of the tests, not the
     // program's clean one.
     execvpe(argvPtrs[0], argvPtrs.data(), envPtrs.data());
@@ -244,6 +260,7 @@ Result run(const Invocation& how) {
   // A terminal stays open on this side, so that its settings can still be read
   // once the program has ended.
   if (!in.terminal) close(in.childEnd);
+  if (stdinFile >= 0) close(stdinFile);
   close(out.childEnd);
   close(err.childEnd);
 
@@ -261,6 +278,10 @@ Result run(const Invocation& how) {
     }
   };
   if (pending.empty()) finishInput();
+  using Clock = std::chrono::steady_clock;
+  const bool limited = how.timeLimit.count() > 0;
+  const Clock::time_point deadline = Clock::now() + how.timeLimit;
+  bool killed = false;
   bool outOpen = true, errOpen = true, echoOpen = in.terminal;
   while (outOpen || errOpen) {
     bool feedNow = feeding && result.out.find(how.stdinAfter) != std::string::npos;
@@ -268,11 +289,25 @@ Result run(const Invocation& how) {
                      {errOpen ? err.parentEnd : -1, POLLIN, 0},
                      {feedNow ? in.parentEnd : -1, POLLOUT, 0},
                      {echoOpen ? in.parentEnd : -1, POLLIN, 0}};
-    if (poll(fds, 4, -1) < 0) {
+    int wait = -1;
+    if (limited && !killed) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      wait = static_cast<int>(std::max<long long>(left.count(), 0));
+    }
+    int ready = poll(fds, 4, wait);
+    if (ready < 0) {
       if (errno == EINTR) continue;
       break;
     }
-    if (fds[0].revents != 0) outOpen = drain(out.parentEnd, result.out);
+    if (ready == 0) {  // out of time: the streams close as the program goes
+      kill(pid, SIGKILL);
+      killed = true;
+      continue;
+    }
+    if (fds[0].revents != 0) {
+      std::this_thread::sleep_for(how.readPause);
+      outOpen = drain(out.parentEnd, result.out);
+    }
     if (fds[1].revents != 0) errOpen = drain(err.parentEnd, result.err);
     if (fds[2].revents != 0) {
       ssize_t n = write(in.parentEnd, pending.data(), pending.size());

@@ -1,6 +1,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -44,6 +46,18 @@ struct Invocation {
   bool stdoutTerminal = false;
   bool stderrTerminal = false;     // and for standard error
   std::string home;                // HOME to use; a fresh temporary folder when empty
+  // A file opened as standard input in place of stdinText.
+  std::string stdinFile;
+  // Standard output a non-blocking pipe (as some parents leave it), and how
+  // long the reader pauses before each read of it, so that the pipe fills.
+  bool stdoutNonBlocking = false;
+  std::chrono::milliseconds readPause{0};
+  // The most address space the program may take (RLIMIT_AS), when not 0. It
+  // then leaves no core file either.
+  std::size_t memoryLimit = 0;
+  // The program is killed (status 128 + 9) when it has not ended by then,
+  // so that a test of something that must not wait fails instead of hanging.
+  std::chrono::milliseconds timeLimit{0};
 };
 
 struct Result {

@@ -6,6 +6,7 @@
 #include <utf8proc.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <ostream>
@@ -243,6 +244,74 @@ TEST_F(AnswerTextTest, UnpairedSurrogateEscapesShowAsReplacementCharacters) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "NOT DISPOSABLE  a\ufffdb\ufffdc\U0001F600\\ud800\ufffd\U00010000\n");
   EXPECT_EQ(r.err, "");
+}
+
+using LargeAnswerTest = ServiceTest;
+
+using namespace std::chrono_literals;
+
+std::string emailAnswer(std::size_t domainSize) {
+  return R"({"domain":")" + std::string(domainSize, 'd') + R"("})";
+}
+
+// Standard output left non-blocking by the parent, and a reader slower than
+// the program: every byte still arrives, the last line feed included, and
+// in the bridge each answer stays one whole line.
+TEST_F(LargeAnswerTest, ReachASlowReaderOnANonBlockingPipe) {
+  SKIP_FOR_WINDOWS("a Windows program is given no non-blocking pipes");
+  const std::string email = emailAnswer(6'000'000);
+  const std::string mcp =
+      R"({"id":1,"jsonrpc":"2.0","result":{"t":")" + std::string(3'000'000, 't') + R"("}})";
+  service.setReply("GET", "/api/v1/email", {.body = email});
+  service.setReply("POST", "/mcp", {.body = mcp});
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string stdinText;
+    std::string out;
+  } cases[] = {
+      {"JSON of one answer", {"--json", "email", "a.example"}, "", email + "\n"},
+      {"two bridge answers",
+       {"mcp"},
+       R"({"jsonrpc":"2.0","id":1,"method":"tools/call"})" "\n"
+       R"({"jsonrpc":"2.0","id":2,"method":"tools/call"})" "\n",
+       mcp + "\n" + mcp + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Invocation how;
+    how.stdinText = c.stdinText;
+    how.stdoutNonBlocking = true;
+    how.readPause = 2ms;
+    Result r = ulvenark(c.args, how);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.size(), c.out.size());
+    EXPECT_TRUE(r.out == c.out);  // not printed: megabytes
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+// Memory that runs out while a huge answer is handled ends the run like any
+// fatal error: one line and status 2, not an abort, whose core file would
+// hold the key.
+TEST_F(LargeAnswerTest, MemoryRunningOutEndsWithOneLine) {
+  SKIP_FOR_WINDOWS("Wine itself needs more address space than the limit leaves");
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer reserves more address space than any limit leaves";
+#endif
+  service.setReply("GET", "/api/v1/email", {.body = emailAnswer(60'000'000)});
+  // The answer alone needs more than either limit leaves (an answer is held
+  // at about its own size, so a larger limit lets it through).
+  for (std::size_t megabytes : {30, 50}) {
+    SCOPED_TRACE(std::to_string(megabytes) + " MiB");
+    Invocation how;
+    how.env["ULVENARK_API_KEY"] = kKey;
+    how.memoryLimit = megabytes << 20;
+    Result r = ulvenark({"--json", "email", "a.example"}, how);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "out of memory\n");
+  }
 }
 
 }  // namespace

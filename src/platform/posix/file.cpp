@@ -1,6 +1,7 @@
 #include "platform/file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,12 +24,31 @@ std::ptrdiff_t readSome(int fd, char* buffer, std::size_t size) {
   return n;
 }
 
-std::ptrdiff_t writeSome(int fd, const char* data, std::size_t size) {
-  ssize_t n;
+namespace {
+
+// Waits until `fd` takes more bytes (or has failed, which the next write
+// tells); false when even waiting fails.
+bool waitUntilWritable(int fd) {
+  pollfd writable = {fd, POLLOUT, 0};
+  int n;
   do {
-    n = ::write(fd, data, size);
+    n = ::poll(&writable, 1, -1);
   } while (n < 0 && errno == EINTR);
-  return n;
+  return n > 0;
+}
+
+}  // namespace
+
+std::ptrdiff_t writeSome(int fd, const char* data, std::size_t size) {
+  for (;;) {
+    ssize_t n = ::write(fd, data, size);
+    if (n >= 0) return n;
+    if (errno == EINTR) continue;
+    // A descriptor left non-blocking by whoever started us: a full pipe means
+    // a slow reader, not a failure.
+    bool wouldBlock = errno == EAGAIN || errno == EWOULDBLOCK;
+    if (!wouldBlock || !waitUntilWritable(fd)) return -1;
+  }
 }
 
 std::optional<FileStatus> fileStatus(int fd) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include "platform/file.h"
@@ -78,8 +79,38 @@ std::optional<Error> makePrivateFolders(const std::string& folder) {
   return systemError("mkdir " + folder, errno);
 }
 
+namespace {
+
+// The file that `path` leads to through any symbolic links, which need not
+// exist yet; nothing, with errno set, when a link cannot be read or the links
+// go round in a loop.
+std::optional<std::string> followLinks(std::string path) {
+  constexpr int kMaxLinks = 40;  // as many as the system follows when opening
+  for (int hops = 0; hops <= kMaxLinks; ++hops) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::error_code failed;
+    std::filesystem::path target = std::filesystem::read_symlink(path, failed);
+    if (failed) {
+      errno = failed.value();
+      return std::nullopt;
+    }
+    // A relative link is relative to the folder that holds it.
+    path = (std::filesystem::path(path).parent_path() / target).string();
+  }
+  errno = ELOOP;
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<Error> replacePrivateFile(const std::string& path, std::string_view contents) {
-  std::string temporary = path + ".XXXXXX";
+  // A link (into a folder of dotfiles, say) stays a link: the file it leads to
+  // is the one replaced, by a new file beside it so the rename stays within
+  // one file system.
+  std::optional<std::string> target = followLinks(path);
+  if (!target) return systemError("open " + path, errno);
+  std::string temporary = *target + ".XXXXXX";
   int fd = mkstemp(temporary.data());  // a new file, owner read and write only
   if (fd < 0) return systemError("open " + path, errno);
   bool done = writeAll(fd, contents) && fsync(fd) == 0;
@@ -91,7 +122,7 @@ std::optional<Error> replacePrivateFile(const std::string& path, std::string_vie
     done = false;
     reason = errno;
   }
-  if (done && rename(temporary.c_str(), path.c_str()) == 0) return std::nullopt;
+  if (done && rename(temporary.c_str(), target->c_str()) == 0) return std::nullopt;
   if (done) reason = errno;
   unlink(temporary.c_str());
   return systemError("open " + path, reason);

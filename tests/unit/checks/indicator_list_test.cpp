@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <csignal>
 #include <future>
 #include <string>
@@ -19,6 +21,7 @@ using List = std::vector<std::string>;
 
 struct Fed {
   List list;
+  std::string cutShort;
   bool waitedForEnd = false;  // only known when the input was left open
 };
 
@@ -41,7 +44,9 @@ Fed feed(const std::string& input, bool thenOpen = false) {
     }
     platform::closeFile(w);
   });
-  fed.list = readList(fds[0]);
+  IndicatorList read = readList(fds[0]);
+  fed.list = read.indicators;
+  fed.cutShort = read.cutShort;
   platform::closeFile(fds[0]);
   readerDone.set_value();
   writer.join();
@@ -103,7 +108,34 @@ TEST(ReadList, LineLimitCountsTheLineEnd) {
   EXPECT_FALSE(fed.waitedForEnd);
 }
 
-TEST(ReadList, ReadErrorEndsTheList) { EXPECT_EQ(readList(-1), List{}); }
+TEST(ReadList, ReadErrorEndsTheList) { EXPECT_EQ(readList(-1).indicators, List{}); }
+
+// An early end is told, with the number of the line where it happened, while
+// the list still had room; at the end of the input, or once 2,000 are held,
+// nothing is.
+TEST(ReadList, SaysWhereAListWasCutShort) {
+  const std::string tooLong(65536, 'x');
+  std::string full;
+  for (int i = 0; i < 2000; ++i) full += "i\n";
+  struct Case {
+    const char* name;
+    std::string input;
+    std::string cutShort;
+  } cases[] = {
+      {"over-long first line", tooLong + "\n",
+       "-: line 1 is longer than 65,536 bytes; the rest of the list was not read"},
+      {"blank and comment lines count", "a\n\n# c\n \r\nb\n" + tooLong + "\nc\n",
+       "-: line 6 is longer than 65,536 bytes; the rest of the list was not read"},
+      {"over-long line that never ends", "a\n" + tooLong + tooLong,
+       "-: line 2 is longer than 65,536 bytes; the rest of the list was not read"},
+      {"the end of the input", "a\nb", ""},
+      {"a whole list, then an over-long line", full + tooLong + "\n", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(feed(c.input).cutShort, c.cutShort) << c.name;
+
+  EXPECT_EQ(readList(-1).cutShort,
+            std::string("-: reading the list stopped after line 0: ") + std::strerror(EBADF));
+}
 
 }  // namespace
 }  // namespace ulvenark
