@@ -25,22 +25,36 @@ class Scanner : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Scanner> 
   // passed it.
   bool Default() { return valueEnded(stream_.Tell()); }
   bool Key(const char* name, Size length, bool) {
-    auto is = [](char c, char lower) { return c == lower || c == lower - ('a' - 'A'); };
-    if (depth_ == 1 && length == 2 && is(name[0], 'i') && is(name[1], 'd')) {
+    if (depth_ == 1 && named(name, length, "id")) {
       idStart_ = stream_.Tell();  // just past the name; ":" and the value follow
       inId_ = true;
     }
+    if (depth_ == 1 && named(name, length, "error")) hasError_ = true;
     return true;
   }
-  bool StartObject() { return open(); }
+  bool StartObject() {
+    isObject_ = isObject_ || depth_ == 0;
+    return open();
+  }
   bool StartArray() { return open(); }
   // The iterative reader calls these before it consumes the closing bracket.
   bool EndObject(Size) { return close(); }
   bool EndArray(Size) { return close(); }
 
   std::string_view id() const { return id_; }
+  bool isObject() const { return isObject_; }
+  bool hasError() const { return hasError_; }
 
  private:
+  // Member names match in any letter case, as the message id's does.
+  static bool named(const char* name, Size length, std::string_view lower) {
+    if (length != lower.size()) return false;
+    for (std::size_t i = 0; i < lower.size(); ++i) {
+      if (name[i] != lower[i] && name[i] != lower[i] - ('a' - 'A')) return false;
+    }
+    return true;
+  }
+
   bool open() {
     if (depth_ == kMaxDepth) return false;  // deeper input counts as not JSON
     ++depth_;
@@ -65,11 +79,14 @@ class Scanner : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Scanner> 
   bool inId_ = false;
   std::size_t idStart_ = 0;
   std::string_view id_;
+  bool isObject_ = false;
+  bool hasError_ = false;
 };
 
 struct Scan {
   bool valid = false;
   std::string_view id;
+  bool idlessError = false;  // an object with an "error" member and no id or a null one
 };
 
 Scan scan(std::string_view text) {
@@ -82,7 +99,8 @@ Scan scan(std::string_view text) {
   // The reader takes a NUL byte for the end of the text: whatever follows one
   // would go unseen.
   if (!ok || stream.Tell() != text.size()) return {};
-  return {true, scanner.id()};
+  std::string_view id = scanner.id();
+  return {true, id, scanner.isObject() && scanner.hasError() && (id.empty() || id == "null")};
 }
 
 // The id as the error answer writes it: no white space outside strings, and
@@ -123,6 +141,11 @@ std::string compactId(std::string_view json) {
 bool isJson(std::string_view bytes) { return scan(bytes).valid; }
 
 std::string_view messageId(std::string_view message) { return scan(message).id; }
+
+AnswerCheck checkAnswer(std::string_view body) {
+  Scan found = scan(body);
+  return {.json = found.valid, .idlessError = found.idlessError};
+}
 
 std::string errorAnswer(std::string_view id, std::string_view text) {
   // Members in ascending order, like every object the program writes.

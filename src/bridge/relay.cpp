@@ -8,6 +8,7 @@
 #include "bridge/message.h"
 #include "build_config.h"
 #include "client/api_key.h"
+#include "util/capped_append.h"
 #include "util/unicode_space.h"
 
 namespace ulvenark {
@@ -15,6 +16,7 @@ namespace ulvenark {
 namespace {
 
 // The most of a JSON answer body the bridge holds; a longer one is cut here.
+// An event-stream line longer than this ends the stream.
 constexpr std::size_t kMaxBodyBytes = 67'108'864;
 
 // Takes the answer as it arrives: an event stream line by line straight into
@@ -32,33 +34,36 @@ class AnswerReceiver final : public HttpReceiver {
 
   bool body(std::string_view chunk) override {
     if (isStream_) {
-      lines_.feed(chunk, [this](std::string_view line) { takeLine(line); });
-      return true;
+      lineTooLong_ = !lines_.feed(chunk, [this](LineSplitter::Line line) { takeLine(line); });
+      return !lineTooLong_;
     }
-    body_.append(chunk.substr(0, kMaxBodyBytes - body_.size()));
+    appendCapped(body_, chunk.substr(0, kMaxBodyBytes - body_.size()), kMaxBodyBytes);
     return body_.size() < kMaxBodyBytes;
   }
 
   // Handles the stream's last line when it has no line feed.
   void endStream() {
-    lines_.finish([this](std::string_view line) { takeLine(line); });
+    lines_.finish([this](LineSplitter::Line line) { takeLine(line); });
   }
 
   const std::optional<int>& status() const { return status_; }
   bool isStream() const { return isStream_; }
+  bool lineTooLong() const { return lineTooLong_; }
   std::string& bodyBytes() { return body_; }
 
  private:
-  void takeLine(std::string_view line) {
+  void takeLine(LineSplitter::Line line) {
     // Only "data: " with its space counts; every other line (blank, comment,
     // event, id, retry, "data:" without the space) is passed over.
-    if (line.starts_with("data: ")) answers_.push(std::string(trimSpace(line.substr(6))));
+    std::string_view bytes = line.bytes();
+    if (bytes.starts_with("data: ")) answers_.push(line.take(trimSpace(bytes.substr(6))));
   }
 
   AnswerQueue& answers_;
   std::optional<int> status_;
   bool isStream_ = false;
-  LineSplitter lines_;
+  LineSplitter lines_{kMaxBodyBytes};
+  bool lineTooLong_ = false;
   std::string body_;
 };
 
@@ -90,13 +95,17 @@ std::optional<Error> relay(HttpClient& http, const std::string& baseAddress,
   if (status == 202) return std::nullopt;
   if (receiver.isStream()) {
     receiver.endStream();  // a last "data: " line counts even when the stream broke
-    if (failure) return Error("the connection was cut");
+    if (failure || receiver.lineTooLong()) return Error("the connection was cut");
     return std::nullopt;
   }
-  if (failure || !isJson(receiver.bodyBytes())) {
-    return Error("the server answered " + std::to_string(status));
-  }
+  Error answered("the server answered " + std::to_string(status));
+  if (failure) return answered;
+  AnswerCheck check = checkAnswer(receiver.bodyBytes());
+  if (!check.json) return answered;
   answers.push(std::move(receiver.bodyBytes()));
+  // Such an error (a server's internal one, say) is passed on, but names no
+  // request: the request is answered as well, or its client would wait for ever.
+  if (check.idlessError) return answered;
   return std::nullopt;
 }
 
