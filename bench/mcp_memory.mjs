@@ -24,23 +24,19 @@ const parts = Buffer.from(new Array(Math.floor(ANSWER_BYTES / (part.length + 1))
 const opening = (id) => `{"jsonrpc":"2.0","id":${id},"result":{"content":[`;
 const closing = "]}}";
 
-let answersSent = 0;
-let onAnswerSent = () => {};
+let requests = 0;  // received
 
 const server = http.createServer((req, res) => {
   let body = "";
   req.on("data", (chunk) => (body += chunk));
   req.on("end", () => {
+    ++requests;
     const id = JSON.parse(body).id;
     const stream = id % 2 === 1;
     res.writeHead(200, { "Content-Type": stream ? "text/event-stream" : "application/json" });
     res.write((stream ? "event: message\ndata: " : "") + opening(id));
     res.write(parts);
     res.end(closing + (stream ? "\n\n" : ""));
-    res.on("finish", () => {
-      ++answersSent;
-      onAnswerSent();
-    });
   });
 });
 server.keepAliveTimeout = 60_000;
@@ -55,13 +51,15 @@ for (let id = 1; id <= REQUESTS; ++id) input += JSON.stringify({ jsonrpc: "2.0",
 child.stdin.end(input);
 child.stdout.pause();
 
-// The client reads nothing until the bridge holds all it can, and a moment
-// longer so that every relay has its answer whole.
-await new Promise((resolve) => {
-  onAnswerSent = () => answersSent >= HELD + 1 && resolve();
-});
-await new Promise((resolve) => setTimeout(resolve, 2000));
-const stalledAt = answersSent;
+// The client reads nothing until the bridge holds all it can: every request
+// it could send has come, and its memory has stopped growing.
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const bridgePid = () => readFileSync(`/proc/${child.pid}/task/${child.pid}/children`, "utf8").trim();
+const residentKib = () =>
+  parseInt(readFileSync(`/proc/${bridgePid()}/status`, "utf8").match(/VmRSS:\s+(\d+)/)[1], 10);
+while (requests < HELD + 1) await sleep(200);
+for (let last = -1, now = residentKib(); now !== last; last = now, now = residentKib()) await sleep(2000);
+const stalledAt = requests;
 
 let lines = 0;
 let bytes = 0;
@@ -73,7 +71,7 @@ const status = await new Promise((resolve) => child.on("close", resolve));
 server.close();
 if (status !== 0) throw new Error(`status ${status}`);
 if (lines !== REQUESTS) throw new Error(`${lines} answers to ${REQUESTS} requests`);
-if (stalledAt > HELD + 1) throw new Error(`${stalledAt} answers went out while the client read nothing`);
+if (stalledAt > HELD + 1) throw new Error(`${stalledAt} requests came while the client read nothing`);
 
 const peakKib = parseInt(readFileSync(timeFile, "utf8"), 10);
 const referenceKib = Math.round((HELD * ANSWER_BYTES) / 1024);
