@@ -67,6 +67,7 @@ child.stdout.on("data", (chunk) => {
   bytes += chunk.length;
   for (let at = chunk.indexOf(10); at !== -1; at = chunk.indexOf(10, at + 1)) ++lines;
 });
+child.stdout.resume();  // paused by hand, so a listener alone would not
 const status = await new Promise((resolve) => child.on("close", resolve));
 server.close();
 if (status !== 0) throw new Error(`status ${status}`);
