@@ -10,7 +10,9 @@ namespace ulvenark {
 
 // A first-in first-out queue between threads that holds at most `capacity`
 // items. Putting waits while it is full; taking waits while it is empty and
-// open. Once closed, takers get what is left and then nothing.
+// open. Once closed, takers get what is left and then nothing, and putting
+// waits no more: the item is dropped, so that no producer waits for ever on a
+// consumer that has gone.
 template <class T>
 class BoundedQueue {
  public:
@@ -18,10 +20,10 @@ class BoundedQueue {
   BoundedQueue(const BoundedQueue&) = delete;
   BoundedQueue& operator=(const BoundedQueue&) = delete;
 
-  // Must not be called once the queue is closed.
   void push(T item) {
     std::unique_lock hold(lock_);
-    notFull_.wait(hold, [&] { return items_.size() < capacity_; });
+    notFull_.wait(hold, [&] { return items_.size() < capacity_ || closed_; });
+    if (closed_) return;
     items_.push_back(std::move(item));
     notEmpty_.notify_one();
   }
@@ -41,6 +43,7 @@ class BoundedQueue {
     std::lock_guard hold(lock_);
     closed_ = true;
     notEmpty_.notify_all();
+    notFull_.notify_all();
   }
 
  private:

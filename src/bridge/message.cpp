@@ -27,30 +27,53 @@ std::optional<std::size_t> valueStart(std::string_view text) {
   return scanner.valueStart();
 }
 
-// A member name that reads "id" in any letter case, escapes undone.
-bool isIdName(std::string_view rawName) {
+// True when the unescaped member name reads `lower` in any letter case.
+bool named(std::string_view rawName, std::string_view lower) {
   Unescaper name(rawName);
-  return (name.next() | 0x20) == 'i' && (name.next() | 0x20) == 'd' && name.next() < 0;
+  for (char c : lower) {
+    if ((name.next() | 0x20) != c) return false;
+  }
+  return name.next() < 0;
+}
+
+// What the top-level members of a text say, when it is exactly one JSON value.
+struct Scan {
+  bool valid = false;
+  bool object = false;
+  std::string_view id;  // the last member named "id" in any case
+  bool hasError = false;
+};
+
+Scan scan(std::string_view text) {
+  std::optional<std::size_t> start = valueStart(text);
+  if (!start) return {};
+  Scan found{.valid = true, .object = text[*start] == '{'};
+  if (!found.object) return found;
+  // Checked text: each member is a key, a colon and a value, then "," or "}".
+  std::size_t at = skipSpace(text, *start + 1);
+  while (text[at] == '"') {
+    std::size_t nameEnd = endOfString(text, at);
+    std::string_view rawName = text.substr(at + 1, nameEnd - at - 2);
+    std::size_t value = skipSpace(text, skipSpace(text, nameEnd) + 1);
+    std::size_t valueEnd = endOfValue(text, value);
+    if (named(rawName, "id")) found.id = text.substr(value, valueEnd - value);
+    if (named(rawName, "error")) found.hasError = true;
+    at = skipSpace(text, valueEnd);
+    if (text[at] == ',') at = skipSpace(text, at + 1);
+  }
+  return found;
 }
 
 }  // namespace
 
 bool isJson(std::string_view bytes) { return valueStart(bytes).has_value(); }
 
-std::string_view messageId(std::string_view message) {
-  std::optional<std::size_t> start = valueStart(message);
-  if (!start || message[*start] != '{') return {};
-  std::string_view id;
-  std::size_t at = skipSpace(message, *start + 1);
-  while (message[at] == '"') {
-    std::size_t nameEnd = endOfString(message, at);
-    std::size_t value = skipSpace(message, skipSpace(message, nameEnd) + 1);
-    std::size_t valueEnd = endOfValue(message, value);
-    if (isIdName(message.substr(at + 1, nameEnd - at - 2))) id = message.substr(value, valueEnd - value);
-    at = skipSpace(message, valueEnd);
-    if (message[at] == ',') at = skipSpace(message, at + 1);
-  }
-  return id;
+std::string_view messageId(std::string_view message) { return scan(message).id; }
+
+AnswerCheck checkAnswer(std::string_view body) {
+  Scan found = scan(body);
+  bool noId = found.id.empty() || found.id == "null";
+  return {.json = found.valid, .idlessError = found.object && found.hasError && noId};
 }
 
 std::string errorAnswer(std::string_view id, std::string_view text) {

@@ -14,6 +14,15 @@ bool isJson(std::string_view bytes);
 // valid JSON object or has no such member.
 std::string_view messageId(std::string_view message);
 
+// What the relay looks at in an answer body.
+struct AnswerCheck {
+  bool json = false;  // exactly one JSON value, as isJson() says
+  // An object with an "error" member whose "id" is null or missing (names in
+  // any letter case): an error that answers no request in particular.
+  bool idlessError = false;
+};
+AnswerCheck checkAnswer(std::string_view body);
+
 // The JSON-RPC error answer to the request `id` (raw JSON text) whose relay
 // failed with `text`, as one line without its line feed.
 std::string errorAnswer(std::string_view id, std::string_view text);

@@ -9,7 +9,6 @@
 #include "build_config.h"
 #include "client/api_key.h"
 #include "client/capped_body.h"
-#include "json/scanner.h"
 #include "util/unicode_space.h"
 
 namespace ulvenark {
@@ -17,7 +16,8 @@ namespace ulvenark {
 namespace {
 
 // Takes the answer as it arrives: an event stream line by line straight into
-// the queue, any other body (up to the limit) for checking once it is whole.
+// the queue (a line longer than the cap of a body ends the stream), any other
+// body (up to that cap) for checking once it is whole.
 class AnswerReceiver final : public HttpReceiver {
  public:
   explicit AnswerReceiver(AnswerQueue& answers) : answers_(answers) {}
@@ -32,42 +32,36 @@ class AnswerReceiver final : public HttpReceiver {
 
   bool body(std::string_view chunk) override {
     if (isStream_) {
-      lines_.feed(chunk, [this](std::string_view line) { takeLine(line); });
-      return true;
+      lineTooLong_ = !lines_.feed(chunk, [this](LineSplitter::Line line) { takeLine(line); });
+      return !lineTooLong_;
     }
-    bool room = body_.append(chunk);
-    // A body that cannot be JSON any more is not read further.
-    return scanner_.scan(body_.bytes()) != Scanner::Result::Invalid && room;
-  }
-
-  // The whole body when it is exactly one JSON value, white space around it
-  // allowed; nothing otherwise.
-  std::optional<std::string> jsonBody() {
-    if (scanner_.finish(body_.bytes()) != Scanner::Result::Done) return std::nullopt;
-    return std::move(body_.bytes());
+    return body_.append(chunk);
   }
 
   // Handles the stream's last line when it has no line feed.
   void endStream() {
-    lines_.finish([this](std::string_view line) { takeLine(line); });
+    lines_.finish([this](LineSplitter::Line line) { takeLine(line); });
   }
 
   const std::optional<int>& status() const { return status_; }
   bool isStream() const { return isStream_; }
+  bool lineTooLong() const { return lineTooLong_; }
+  std::string& bodyBytes() { return body_.bytes(); }
 
  private:
-  void takeLine(std::string_view line) {
+  void takeLine(LineSplitter::Line line) {
     // Only "data: " with its space counts; every other line (blank, comment,
     // event, id, retry, "data:" without the space) is passed over.
-    if (line.starts_with("data: ")) answers_.push(std::string(trimSpace(line.substr(6))));
+    std::string_view bytes = line.bytes();
+    if (bytes.starts_with("data: ")) answers_.push(line.take(trimSpace(bytes.substr(6))));
   }
 
   AnswerQueue& answers_;
   std::optional<int> status_;
   bool isStream_ = false;
-  LineSplitter lines_;
+  LineSplitter lines_{kMaxBodyBytes};
+  bool lineTooLong_ = false;
   CappedBody body_;
-  Scanner scanner_{{.until = Scanner::Until::End}};
 };
 
 std::vector<std::string> headerLines() {
@@ -98,12 +92,17 @@ std::optional<Error> relay(HttpClient& http, const std::string& baseAddress,
   if (status == 202) return std::nullopt;
   if (receiver.isStream()) {
     receiver.endStream();  // a last "data: " line counts even when the stream broke
-    if (failure) return Error("the connection was cut");
+    if (failure || receiver.lineTooLong()) return Error("the connection was cut");
     return std::nullopt;
   }
-  std::optional<std::string> json = failure ? std::nullopt : receiver.jsonBody();
-  if (!json) return Error("the server answered " + std::to_string(status));
-  answers.push(std::move(*json));
+  Error answered("the server answered " + std::to_string(status));
+  if (failure) return answered;
+  AnswerCheck check = checkAnswer(receiver.bodyBytes());
+  if (!check.json) return answered;
+  answers.push(std::move(receiver.bodyBytes()));
+  // Such an error (a server's internal one, say) is passed on, but names no
+  // request: the request is answered as well, or its client would wait for ever.
+  if (check.idlessError) return answered;
   return std::nullopt;
 }
 

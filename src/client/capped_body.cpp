@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "util/capped_append.h"
+
 namespace ulvenark {
 
 void CappedBody::expect(std::optional<std::uint64_t> length) {
@@ -10,12 +12,7 @@ void CappedBody::expect(std::optional<std::uint64_t> length) {
 }
 
 bool CappedBody::append(std::string_view chunk) {
-  chunk = chunk.substr(0, kMaxBodyBytes - bytes_.size());
-  std::size_t needed = bytes_.size() + chunk.size();
-  if (needed > bytes_.capacity()) {
-    bytes_.reserve(std::min(std::max(needed, 2 * bytes_.capacity()), kMaxBodyBytes));
-  }
-  bytes_.append(chunk);
+  appendCapped(bytes_, chunk.substr(0, kMaxBodyBytes - bytes_.size()), kMaxBodyBytes);
   return bytes_.size() < kMaxBodyBytes;
 }
 

@@ -84,6 +84,8 @@ TEST_F(FaultsTest, BrokenAndSlowAnswers) {
   // One object whose closing brace is the first byte past the limit.
   const std::string opening = R"({"domain":")";
   std::string tooLong = opening + std::string(kAnswerLimit + 1 - opening.size() - 2, 'x') + "\"}";
+  const std::string internalError =
+      R"({"jsonrpc":"2.0","id":null,"error":{"code":-32603,"message":"Internal error"}})";
   struct Case {
     const char* name;
     std::vector<std::string> args;
@@ -154,6 +156,21 @@ TEST_F(FaultsTest, BrokenAndSlowAnswers) {
                    {.pause = 300ms, .bytes = "ta: {\"n\""},
                    {.pause = 300ms, .bytes = ":1}\n\n"}}},
        "{\"n\":1}\n",
+       "",
+       0},
+      {"MCP error answer with id null",
+       {"mcp"},
+       "POST /mcp",
+       {.status = 500, .body = internalError},
+       internalError + "\n" + mcpError("the server answered 500"),
+       "",
+       0},
+      {"event line one byte over 64 MiB",
+       {"mcp"},
+       "POST /mcp",
+       {.contentType = "text/event-stream",
+        .chunks = {{.bytes = event}, {.bytes = "data: " + std::string(kAnswerLimit - 5, 'x') + "\n"}}},
+       "{\"n\":1}\n" + mcpError("the connection was cut"),
        "",
        0},
       {"MCP JSON answer cut mid-body",

@@ -321,8 +321,10 @@ Result run(const Invocation& how) {
   close(err.parentEnd);
 
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  struct rusage usage {};
+  while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
   }
+  result.peakKib = usage.ru_maxrss;
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   if (windowsProgram()) {
     replaceFolder(wineKeyFolder(), keyFolder);

@@ -68,6 +68,9 @@ struct Result {
   // echo), and whether it echoes again once the program has ended.
   std::string echoed;
   bool echoesAtEnd = false;
+  // The program's peak resident memory; it counts the test process's own
+  // too, as the started copy held it before it became the program.
+  long peakKib = 0;
 };
 
 Result run(const Invocation& how);

@@ -84,6 +84,45 @@ TEST_F(McpTest, PostsTheMessageAsItIsWithTheBridgesHeaders) {
   }
 }
 
+TEST_F(McpTest, ErrorWithIdNullIsPassedOnAndTheRequestStillAnswered) {
+  const std::string internal =
+      R"({"jsonrpc":"2.0","id":null,"error":{"code":-32603,"message":"Internal error"}})";
+  service.setReply("POST", "/mcp", {.status = 500, .body = internal});
+  Invocation how;
+  how.stdinText = R"({"jsonrpc":"2.0","id":7,"method":"tools/call"})" "\n"
+                  R"({"jsonrpc":"2.0","method":"notifications/initialized"})" "\n"
+                  R"({"jsonrpc":"2.0","id":null,"method":"ping"})" "\n";
+  Result r = ulvenark({"mcp"}, how);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  // Only the request with an id gets an answer of its own, after the passed-on one.
+  std::string request7 = internal + "\n" +
+      R"({"error":{"code":-32000,"message":"the server answered 500"},"id":7,"jsonrpc":"2.0"})" "\n";
+  EXPECT_NE(r.out.find(request7), std::string::npos) << r.out;
+  EXPECT_EQ(linesOf(r.out), (std::multiset<std::string>{
+                                internal, internal, internal,
+                                R"({"error":{"code":-32000,"message":"the server answered 500"},"id":7,"jsonrpc":"2.0"})"}));
+}
+
+TEST_F(McpTest, EventLineOver64MiBIsDroppedAndMemoryStaysBounded) {
+  SKIP_FOR_WINDOWS("Wine's own memory would be measured");
+  constexpr std::size_t kMiB = 1'048'576;
+  // 65 MiB of a line whose line feed never comes.
+  service.setReply("POST", "/mcp",
+                   {.contentType = "text/event-stream",
+                    .chunks = {{.bytes = "data: {\"n\":1}\n\ndata: "},
+                               {.bytes = std::string(kMiB, 'x'), .times = 65}}});
+  Invocation how;
+  how.stdinText = R"({"jsonrpc":"2.0","id":3,"method":"tools/call"})" "\n";
+  Result r = ulvenark({"mcp"}, how);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.substr(0, 200),
+            "{\"n\":1}\n"
+            R"({"error":{"code":-32000,"message":"the connection was cut"},"id":3,"jsonrpc":"2.0"})" "\n");
+  // The line is held once, up to the limit, and never copied.
+  EXPECT_LT(r.peakKib, 100 * 1024);
+}
+
 TEST_F(McpTest, InputEndingWhileRelaysRunStillGetsEveryAnswer) {
   service.setHandler("POST", "/mcp", [](const standin::ReceivedRequest& request) {
     return Reply{.body = request.body, .delay = 300ms};

@@ -85,7 +85,15 @@ TEST_F(RelayTest, AnswerFormsAndTheirOutcomes) {
        {R"({"n":1})", R"({"n":2})"},
        "the connection was cut"},
       {"empty 200", {.body = ""}, {}, "the server answered 200"},
-      {"JSON 500 passed on whole", {.status = 500, .body = " {\"error\":\"x\"}\n"}, {" {\"error\":\"x\"}\n"}, ""},
+      {"JSON 500 passed on whole", {.status = 500, .body = " {\"error\":\"x\",\"id\":1}\n"}, {" {\"error\":\"x\",\"id\":1}\n"}, ""},
+      {"error with id null passed on, then reported",
+       {.status = 500, .body = R"({"jsonrpc":"2.0","id":null,"error":{"code":-32603,"message":"Internal error"}})"},
+       {R"({"jsonrpc":"2.0","id":null,"error":{"code":-32603,"message":"Internal error"}})"},
+       "the server answered 500"},
+      {"error without an id passed on, then reported",
+       {.status = 400, .body = R"({"error":"x"})"}, {R"({"error":"x"})"}, "the server answered 400"},
+      {"error with id null in a stream passed on alone",
+       {.body = "data: {\"id\":null,\"error\":{}}\n\n", .contentType = stream}, {R"({"id":null,"error":{}})"}, ""},
       {"redirect passed on", {.status = 302, .body = "[]", .headers = {{"Location", "/elsewhere"}}}, {"[]"}, ""},
       {"HTML 502", {.status = 502, .body = "<html>bad gateway</html>", .contentType = "text/html"}, {}, "the server answered 502"},
       {"JSON and more", {.body = kAnswer + " {}"}, {}, "the server answered 200"},
@@ -110,6 +118,26 @@ TEST_F(RelayTest, BodyIsCutAt64MiBBeforeTheJsonCheck) {
   Outcome over = relayReply({.body = array(kLimit + 1)});
   EXPECT_EQ(over.error, "the server answered 200");
   EXPECT_TRUE(over.answers.empty());
+}
+
+TEST_F(RelayTest, EventLineOver64MiBCutsTheStream) {
+  // A "data: " line of exactly the limit (line feed not counted), or one byte
+  // more, after a small event.
+  auto stream = [](std::size_t lineLength, const std::string& end) {
+    return Reply{.contentType = "text/event-stream",
+                 .chunks = {{.bytes = "data: {\"n\":1}\n\n"},
+                            {.bytes = "data: " + std::string(lineLength - 6, 'x') + end}}};
+  };
+  Outcome whole = relayReply(stream(kLimit, "\n"));
+  EXPECT_EQ(whole.error, "");
+  ASSERT_EQ(whole.answers.size(), 2u);
+  EXPECT_TRUE(whole.answers[1] == std::string(kLimit - 6, 'x'));
+
+  for (const char* end : {"", "\n", "\ndata: {}\n"}) {
+    Outcome over = relayReply(stream(kLimit + 1, end));
+    EXPECT_EQ(over.error, "the connection was cut");
+    EXPECT_EQ(over.answers, std::vector<std::string>{R"({"n":1})"});
+  }
 }
 
 TEST_F(RelayTest, FailuresBeforeAnAnswer) {

@@ -54,15 +54,20 @@ ReceivedRequest record(const httplib::Request& req) {
 void streamChunks(const Reply& reply, httplib::Response& res) {
   auto chunks = std::make_shared<const std::vector<Chunk>>(reply.chunks);
   auto next = std::make_shared<std::size_t>(0);
+  auto sent = std::make_shared<std::size_t>(0);  // times the next chunk went out
   res.set_chunked_content_provider(
-      reply.contentType, [chunks, next, cut = reply.cutMidBody](std::size_t, httplib::DataSink& sink) {
+      reply.contentType, [chunks, next, sent, cut = reply.cutMidBody](std::size_t, httplib::DataSink& sink) {
         if (*next == chunks->size()) {
           if (cut) return false;
           sink.done();
           return true;
         }
-        const Chunk& chunk = (*chunks)[(*next)++];
-        std::this_thread::sleep_for(chunk.pause);
+        const Chunk& chunk = (*chunks)[*next];
+        if (*sent == 0) std::this_thread::sleep_for(chunk.pause);
+        if (++*sent >= chunk.times) {
+          ++*next;
+          *sent = 0;
+        }
         return sink.write(chunk.bytes.data(), chunk.bytes.size());
       });
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,6 +18,9 @@ namespace ulvenark::standin {
 struct Chunk {
   std::chrono::milliseconds pause{0};
   std::string bytes{};  // not empty
+  // Sent this many times over: a huge body without holding it, so that the
+  // memory of a program under test is its own.
+  std::size_t times = 1;
 };
 
 // Members all have initialisers, so designated initialisers may leave any out.

@@ -53,5 +53,22 @@ TEST(BoundedQueueTest, CloseWakesWaitingTaker) {
   EXPECT_EQ(taken, std::nullopt);
 }
 
+TEST(BoundedQueueTest, CloseLetsAWaitingProducerGoAndDropsItsItem) {
+  BoundedQueue<int> queue(1);
+  queue.push(1);
+  std::atomic<bool> pushed = false;
+  std::jthread producer([&] {
+    queue.push(2);
+    pushed = true;
+  });
+  std::this_thread::sleep_for(20ms);
+  EXPECT_FALSE(pushed);
+  queue.close();
+  producer.join();
+  queue.push(3);  // returns at once
+  EXPECT_EQ(queue.pop(), 1);
+  EXPECT_EQ(queue.pop(), std::nullopt);
+}
+
 }  // namespace
 }  // namespace ulvenark

@@ -6,8 +6,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <future>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <set>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -162,6 +165,68 @@ TEST(BridgeTest, EightRelaysAtOnceTheNinthWhenOneEndsAndAllAnswersBeforeReturnin
   std::multiset<std::string> expected;
   for (int i = 1; i <= 9; ++i) expected.insert("answer m" + std::to_string(i));
   EXPECT_EQ(linesOf(output.get()), expected);
+}
+
+// A writer whose every write fails with an exception.
+class ThrowingWriter final : public Writer {
+ public:
+  void write(std::string_view) override { throw std::runtime_error("the writer broke"); }
+};
+
+TEST(BridgeTest, AnExceptionInAnyFlowEndsTheBridgeAndComesOut) {
+  Relay echo = [](std::string_view message, AnswerQueue& answers) -> std::optional<Error> {
+    answers.push(std::string(message));
+    return std::nullopt;
+  };
+  Relay failsOnM5 = [&](std::string_view message, AnswerQueue& answers) -> std::optional<Error> {
+    if (message == "m5") throw std::bad_alloc();
+    return echo(message, answers);
+  };
+  // More answers than the queue holds, so that flows wait on each other.
+  std::string input;
+  for (int i = 1; i <= 40; ++i) input += "m" + std::to_string(i) + "\n";
+  struct Case {
+    const char* what;
+    bool throwingWriter;
+    Relay relay;
+    std::string message;  // of the exception that must come out
+  } cases[] = {
+      {"writer", true, echo, "the writer broke"},
+      {"relay", false, failsOnM5, std::bad_alloc().what()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The bridge runs on a thread of its own that a hang cannot hold up the
+    // test with; what it shares with the test outlives both.
+    struct Run {
+      std::string input;
+      Relay relay;
+      ThrowingWriter throwing;
+      StringWriter collecting;
+      std::promise<std::string> outcome;
+    };
+    auto run = std::make_shared<Run>(input, c.relay);
+    Writer* out = c.throwingWriter ? static_cast<Writer*>(&run->throwing) : &run->collecting;
+    std::future<std::string> outcome = run->outcome.get_future();
+    std::thread([run, out] {
+      int fds[2];
+      if (!test::makePipe(fds)) return run->outcome.set_value("no pipe");
+      std::thread feeder([&] {
+        FdWriter(fds[1]).write(run->input);
+        platform::closeFile(fds[1]);
+      });
+      try {
+        bridge(fds[0], *out, run->relay);
+        run->outcome.set_value("returned");
+      } catch (const std::exception& e) {
+        run->outcome.set_value(e.what());
+      }
+      feeder.join();
+      platform::closeFile(fds[0]);
+    }).detach();
+    ASSERT_EQ(outcome.wait_for(20s), std::future_status::ready) << "the bridge hangs";
+    EXPECT_EQ(outcome.get(), c.message);
+  }
 }
 
 }  // namespace

@@ -37,6 +37,32 @@ TEST(McpMessageTest, IsJsonAcceptsExactlyOneValue) {
   }
 }
 
+TEST(McpMessageTest, AnIdlessErrorIsAnObjectWithAnErrorAndANullOrMissingId) {
+  struct Case {
+    std::string body;
+    bool json;
+    bool idlessError;
+  } cases[] = {
+      {R"({"jsonrpc":"2.0","id":null,"error":{"code":-32603,"message":"x"}})", true, true},
+      {R"({"error":{"code":-32700}})", true, true},
+      {R"({"error":"x", "ID" : null})", true, true},
+      {R"({"Error":null})", true, true},
+      {R"({"jsonrpc":"2.0","id":1,"error":{"code":-32603}})", true, false},
+      {R"({"error":"x","id":"null"})", true, false},
+      {R"({"id":null,"error":1,"id":2})", true, false},
+      {R"({"id":null,"result":{"error":1}})", true, false},
+      {R"([{"error":1}])", true, false},
+      {R"({"errors":1})", true, false},
+      {R"("error")", true, false},
+      {R"({"error":1,"id":null)", false, false},
+  };
+  for (const Case& c : cases) {
+    AnswerCheck check = checkAnswer(c.body);
+    EXPECT_EQ(check.json, c.json) << c.body;
+    EXPECT_EQ(check.idlessError, c.idlessError) << c.body;
+  }
+}
+
 TEST(McpMessageTest, MessageIdIsTheRawTopLevelMember) {
   struct Case {
     std::string message;
