@@ -47,7 +47,9 @@ struct Scan {
 Scan scan(std::string_view text) {
   std::optional<std::size_t> start = valueStart(text);
   if (!start) return {};
-  Scan found{.valid = true, .object = text[*start] == '{'};
+  Scan found;
+  found.valid = true;
+  found.object = text[*start] == '{';
   if (!found.object) return found;
   // Checked text: each member is a key, a colon and a value, then "," or "}".
   std::size_t at = skipSpace(text, *start + 1);

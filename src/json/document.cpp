@@ -1,7 +1,6 @@
 #include "json/document.h"
 
 #include <algorithm>
-#include <mutex>
 
 #include "json/strings.h"
 
@@ -40,8 +39,6 @@ std::size_t nextInside(std::string_view text, std::size_t end) {
 std::shared_ptr<const Document> makeDocument(std::string bytes, Scanner& scanner) {
   return std::make_shared<const Document>(std::move(bytes), scanner.takeIndex());
 }
-
-constexpr std::size_t kKeyListsKept = 8;
 
 constexpr Scanner::Options kDecode{
     .until = Scanner::Until::FirstValue, .buildIndex = true, .mend = true};
@@ -120,48 +117,21 @@ std::string_view Document::rawKey(std::size_t key) const {
   return std::string_view(bytes_).substr(key + 1, endOfString(bytes_, key) - key - 2);
 }
 
-struct Document::KeyCache {
-  std::mutex lock;
-  std::vector<std::pair<std::size_t, std::shared_ptr<const KeyList>>> recent;  // most recent first
-};
-
 Document::Document(std::string bytes, SkipIndex index)
-    : bytes_(std::move(bytes)), index_(std::move(index)), keyCache_(std::make_shared<KeyCache>()) {}
+    : bytes_(std::move(bytes)), index_(std::move(index)) {}
 
-std::shared_ptr<const KeyList> Document::sortedKeys(std::size_t at) const {
-  {
-    std::lock_guard<std::mutex> hold(keyCache_->lock);
-    auto& recent = keyCache_->recent;
-    auto hit = std::find_if(recent.begin(), recent.end(), [&](const auto& e) { return e.first == at; });
-    if (hit != recent.end()) {
-      std::rotate(recent.begin(), hit, hit + 1);
-      return recent.front().second;
-    }
-  }
+KeyList Document::sortedKeys(std::size_t at) const {
   std::string_view text = bytes_;
-  auto keys = std::make_shared<KeyList>();
+  KeyList keys;
+  // Room for as many members as could fit (each takes at least 5 bytes, as
+  // in "":0,), so the list is never copied while it grows; the room never
+  // filled is address space, not memory.
+  keys.reserve((endOf(at) - at) / 5 + 1);
   for (std::size_t key = firstInside(text, at); key != SIZE_MAX;
        key = nextInside(text, endOf(memberValue(key)))) {
-    keys->push_back(static_cast<std::uint32_t>(key));
+    keys.push_back(key);
   }
-  // Equal keys stay in the order of the text, so the last of each run counts.
-  auto before = [&](std::uint32_t a, std::uint32_t b) {
-    int c = compareStringsAt(text, a, b);
-    return c < 0 || (c == 0 && a < b);
-  };
-  auto notBefore = [&](std::uint32_t a, std::uint32_t b) { return compareStringsAt(text, a, b) >= 0; };
-  // Answers often come with their keys in order already.
-  if (std::adjacent_find(keys->begin(), keys->end(), notBefore) != keys->end()) {
-    std::sort(keys->begin(), keys->end(), before);
-    auto last = std::unique(keys->rbegin(), keys->rend(), [&](std::uint32_t a, std::uint32_t b) {
-      return compareStringsAt(text, a, b) == 0;
-    });
-    keys->erase(keys->begin(), last.base());
-  }
-  std::lock_guard<std::mutex> hold(keyCache_->lock);
-  auto& recent = keyCache_->recent;
-  recent.insert(recent.begin(), {at, keys});
-  if (recent.size() > kKeyListsKept) recent.pop_back();
+  putInKeyOrder(text, keys);
   return keys;
 }
 
@@ -200,13 +170,18 @@ std::string_view Value::raw() const {
 }
 
 Value Value::operator[](std::string_view key) const {
+  // One pass over the members, in the order of the text: cheaper than putting
+  // a large object's keys in order for the few members a view reads.
   if (first() != '{') return Value();
-  std::shared_ptr<const KeyList> keys = doc_->sortedKeys(at_);
-  auto found = std::lower_bound(keys->begin(), keys->end(), key, [&](std::uint32_t at, std::string_view k) {
-    return compareRawWith(doc_->rawKey(at), k) < 0;
-  });
-  if (found == keys->end() || !rawEquals(doc_->rawKey(*found), key)) return Value();
-  return valueAt(doc_, doc_->memberValue(*found));
+  std::string_view text = doc_->bytes();
+  std::size_t found = SIZE_MAX;
+  for (std::size_t at = firstInside(text, at_); at != SIZE_MAX;) {
+    std::size_t keyEnd = endOfString(text, at);
+    std::size_t value = skipSpace(text, skipSpace(text, keyEnd) + 1);
+    if (rawEquals(text.substr(at + 1, keyEnd - at - 2), key)) found = value;
+    at = nextInside(text, doc_->endOf(value));
+  }
+  return found == SIZE_MAX ? Value() : valueAt(doc_, found);
 }
 
 Value Value::operator[](std::size_t index) const {

@@ -9,12 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "json/key_order.h"
 #include "json/scanner.h"
 
 namespace ulvenark {
 
-// Offsets of keys in a document (documents stay below 4 GiB).
-using KeyList = std::vector<std::uint32_t>;
 
 // One JSON text, checked, held as its bytes together with its SkipIndex.
 // Offsets point at the first byte of a value or key.
@@ -29,17 +28,12 @@ class Document {
   std::size_t memberValue(std::size_t key) const;
   // The key at `key` as written, between its quotes.
   std::string_view rawKey(std::size_t key) const;
-  // The keys of the object at `at` in ascending byte order of their unescaped
-  // text, each once: where a key repeats, the later member counts. The lists
-  // of the last few objects asked for are kept, so that looking up one member
-  // after another in a large object reads it once.
-  std::shared_ptr<const KeyList> sortedKeys(std::size_t at) const;
+  // The keys of the object at `at` in key order (see KeyList).
+  KeyList sortedKeys(std::size_t at) const;
 
  private:
   std::string bytes_;
   SkipIndex index_;
-  struct KeyCache;
-  std::shared_ptr<KeyCache> keyCache_;
 };
 
 // One past the last byte of the value at `at` in checked text, jumping over

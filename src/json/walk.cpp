@@ -8,8 +8,9 @@ namespace ulvenark {
 namespace {
 
 struct Frame {
-  std::shared_ptr<const KeyList> keys;  // objects only
-  std::size_t next = 0;                 // objects: index into keys; arrays: offset of the next element
+  bool object = false;
+  KeyList keys;          // objects only
+  std::size_t next = 0;  // objects: index into keys; arrays: offset of the next element
   std::size_t depth = 0;
   bool first = true;
 };
@@ -37,15 +38,15 @@ void walk(const Document& doc, std::size_t at, Visitor& visitor) {
       if (empty) {
         visitor.close(false, true, depth);
       } else {
-        open.push_back(Frame{nullptr, first, depth});
+        open.push_back(Frame{false, {}, first, depth});
       }
     } else if (c == '{') {
-      std::shared_ptr<const KeyList> keys = doc.sortedKeys(value);
-      visitor.open(true, keys->empty());
-      if (keys->empty()) {
+      KeyList keys = doc.sortedKeys(value);
+      visitor.open(true, keys.empty());
+      if (keys.empty()) {
         visitor.close(true, true, depth);
       } else {
-        open.push_back(Frame{std::move(keys), 0, depth});
+        open.push_back(Frame{true, std::move(keys), 0, depth});
       }
     } else {
       visitor.scalar(doc, value, end == SIZE_MAX ? doc.endOf(value) : end);
@@ -58,13 +59,13 @@ void walk(const Document& doc, std::size_t at, Visitor& visitor) {
     std::size_t depth = top.depth;
     std::size_t value = 0;
     std::size_t end = SIZE_MAX;
-    if (top.keys) {
-      if (top.next == top.keys->size()) {
+    if (top.object) {
+      if (top.next == top.keys.size()) {
         visitor.close(true, false, depth);
-        open.pop_back();
+        open.pop_back();  // its key list goes with it
         continue;
       }
-      std::size_t key = (*top.keys)[top.next++];
+      std::size_t key = keyOffset(top.keys[top.next++]);
       visitor.item(top.first, depth + 1);
       visitor.key(doc.rawKey(key));
       value = doc.memberValue(key);

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -117,8 +118,12 @@ TEST_F(AnswerReadingTest, McpTakesLoneSurrogateEscapesAsJsonAndWritesIdsAsUtf8) 
   down.args = {"mcp"};
   Result r = run(down);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, mcpError("7", "could not reach Ulvenark") + "\n" +
-                       mcpError(R"("a\ufffdb")", "could not reach Ulvenark") + "\n");
+  // Relayed side by side: the answers come in either order.
+  std::set<std::string> lines;
+  std::istringstream out(r.out);
+  for (std::string line; std::getline(out, line);) lines.insert(line);
+  EXPECT_EQ(lines, (std::set<std::string>{mcpError("7", "could not reach Ulvenark"),
+                                          mcpError(R"("a\ufffdb")", "could not reach Ulvenark")}));
 
   // The service's answer holding a lone surrogate is passed on as it came.
   const std::string answer = R"({"jsonrpc":"2.0","id":1,"result":{"text":"cut \ud83d"}})";

@@ -260,8 +260,8 @@ TEST(JsonDocument, KeysInByteOrderEachOnceTheLaterCounting) {
   ASSERT_TRUE(v);
   std::vector<std::string> keys;
   std::vector<std::string> values;
-  for (std::uint32_t key : *v->document()->sortedKeys(v->offset())) {
-    Member member = memberAt(*v, key);
+  for (std::uint64_t key : v->document()->sortedKeys(v->offset())) {
+    Member member = memberAt(*v, keyOffset(key));
     keys.push_back(member.key());
     values.push_back(member.value.text());
   }
