@@ -4,7 +4,6 @@
 // or an escaped high surrogate without its low half (it refuses both, the
 // scanner keeps them), and it passes a lone low surrogate on as bytes that are
 // not UTF-8 (the scanner reads U+FFFD): such inputs are compared no further.
-#include <rapidjson/error/error.h>
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 

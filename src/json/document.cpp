@@ -40,6 +40,8 @@ std::shared_ptr<const Document> makeDocument(std::string bytes, Scanner& scanner
   return std::make_shared<const Document>(std::move(bytes), scanner.takeIndex());
 }
 
+constexpr std::size_t kLargeObjectMembers = 65536;
+
 constexpr Scanner::Options kDecode{
     .until = Scanner::Until::FirstValue, .buildIndex = true, .mend = true};
 
@@ -123,10 +125,11 @@ Document::Document(std::string bytes, SkipIndex index)
 KeyList Document::sortedKeys(std::size_t at) const {
   std::string_view text = bytes_;
   KeyList keys;
-  // Room for as many members as could fit (each takes at least 5 bytes, as
-  // in "":0,), so the list is never copied while it grows; the room never
-  // filled is address space, not memory.
-  keys.reserve((endOf(at) - at) / 5 + 1);
+  // A large object gets room for as many members as could fit (each takes at
+  // least 5 bytes, as in "":0,), so its list is never copied while it grows;
+  // room that large is mapped on its own, and the part never filled is
+  // address space, not memory.
+  if (std::size_t most = (endOf(at) - at) / 5 + 1; most > kLargeObjectMembers) keys.reserve(most);
   for (std::size_t key = firstInside(text, at); key != SIZE_MAX;
        key = nextInside(text, endOf(memberValue(key)))) {
     keys.push_back(key);
