@@ -52,6 +52,24 @@ Value built(std::string bytes) {
   return documentOf(std::move(bytes), scanner);
 }
 
+// Where the checked number at `at` ends, by its grammar: a number first in a
+// text may be followed by anything, digits included ("0" then "3").
+std::size_t endOfNumber(std::string_view text, std::size_t at) {
+  auto digits = [&](std::size_t i) {
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    return i;
+  };
+  std::size_t i = at + (text[at] == '-' ? 1 : 0);
+  i = text[i] == '0' ? i + 1 : digits(i);
+  if (i < text.size() && text[i] == '.') i = digits(i + 1);
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (text[i] == '+' || text[i] == '-') ++i;
+    i = digits(i);
+  }
+  return i;
+}
+
 }  // namespace
 
 std::size_t Document::endOf(std::size_t at) const { return endOfValue(bytes_, at, index_); }
@@ -68,14 +86,8 @@ std::size_t endOfValue(std::string_view text, std::size_t at, const SkipIndex& i
     case '[':
     case '{':
       break;
-    default: {
-      auto isNumberByte = [](char c) {
-        return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
-      };
-      std::size_t end = at;
-      while (end < text.size() && isNumberByte(text[end])) ++end;
-      return end;
-    }
+    default:
+      return endOfNumber(text, at);
   }
   auto byStart = [](const Span& span, std::size_t offset) { return span.start < offset; };
   auto listed = std::lower_bound(index_.begin(), index_.end(), at, byStart);

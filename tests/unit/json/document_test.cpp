@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -113,6 +114,8 @@ TEST(JsonDocument, DecodesTheFirstValueAndIgnoresTheRest) {
       {"\"escapes \\\" \\\\ \\/ \\n \\u00e9 \\ud83d\\ude00\"", Value::Kind::String,
        "escapes \" \\ / \n \xc3\xa9 \xf0\x9f\x98\x80"},
       {"12 34", Value::Kind::Number, "12"},
+      {"03e81", Value::Kind::Number, "0"},
+      {"-0.5e3e", Value::Kind::Number, "-0.5e3"},
       {"[1,2]x", Value::Kind::Array, ""},
       {"true false", Value::Kind::Bool, ""},
   };
@@ -301,6 +304,37 @@ TEST(JsonDocument, JumpsOverListedValuesLandWhereReadingWould) {
   EXPECT_EQ((*v)["items"][199]["n"].text(), "199");
   EXPECT_EQ((*v)["num"].text(), std::string(200, '7'));
   EXPECT_TRUE((*v)["tail"].isObject());
+}
+
+TEST(JsonDocument, KeyOrderMatchesAnOrderedMapOnManyAwkwardKeys) {
+  // Keys from a few pieces that share long starts, end inside one another,
+  // hold NUL and escapes, and repeat: the order and the member that counts
+  // must be what an ordered map of the unescaped keys gives.
+  const std::vector<std::pair<std::string, std::string>> pieces = {
+      {"a", "a"}, {"\\u0061", "a"}, {"\\u0000", std::string(1, '\0')}, {"b", "b"},
+      {"\\u00e9", "\xc3\xa9"}, {"\xc3\xa9", "\xc3\xa9"}, {"abc", "abc"}, {"~", "~"}};
+  std::map<std::string, int> expected;
+  std::string json = "{";
+  unsigned seed = 7;
+  for (int i = 0; i < 3000; ++i) {
+    std::string raw, key;
+    int length = static_cast<int>((seed = seed * 1103515245 + 12345) >> 16) % 7;
+    for (int j = 0; j < length; ++j) {
+      const auto& piece = pieces[((seed = seed * 1103515245 + 12345) >> 16) % pieces.size()];
+      raw += piece.first;
+      key += piece.second;
+    }
+    json += (i ? "," : "") + std::string("\"") + raw + "\":" + std::to_string(i);
+    expected[key] = i;  // the later member counts
+  }
+  std::optional<Value> v = decodeJson(json + "}");
+  ASSERT_TRUE(v);
+  std::vector<std::pair<std::string, int>> got;
+  for (std::uint64_t key : v->document()->sortedKeys(v->offset())) {
+    Member member = memberAt(*v, keyOffset(key));
+    got.emplace_back(member.key(), std::stoi(member.value.text()));
+  }
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, int>>(expected.begin(), expected.end())));
 }
 
 }  // namespace
