@@ -119,8 +119,11 @@ TEST_F(McpTest, EventLineOver64MiBIsDroppedAndMemoryStaysBounded) {
   EXPECT_EQ(r.out.substr(0, 200),
             "{\"n\":1}\n"
             R"({"error":{"code":-32000,"message":"the connection was cut"},"id":3,"jsonrpc":"2.0"})" "\n");
-  // The line is held once, up to the limit, and never copied.
+  // The line is held once, up to the limit, and never copied. (A sanitizer's
+  // own memory would be measured too.)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   EXPECT_LT(r.peakKib, 100 * 1024);
+#endif
 }
 
 TEST_F(McpTest, InputEndingWhileRelaysRunStillGetsEveryAnswer) {
