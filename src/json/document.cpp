@@ -74,7 +74,7 @@ std::size_t endOfNumber(std::string_view text, std::size_t at) {
 
 std::size_t Document::endOf(std::size_t at) const { return endOfValue(bytes_, at, index_); }
 
-std::size_t endOfValue(std::string_view text, std::size_t at, const SkipIndex& index_) {
+std::size_t endOfValue(std::string_view text, std::size_t at, const SkipIndex& index) {
   switch (text[at]) {
     case '"':
       return endOfString(text, at);
@@ -90,16 +90,16 @@ std::size_t endOfValue(std::string_view text, std::size_t at, const SkipIndex& i
       return endOfNumber(text, at);
   }
   auto byStart = [](const Span& span, std::size_t offset) { return span.start < offset; };
-  auto listed = std::lower_bound(index_.begin(), index_.end(), at, byStart);
-  if (listed != index_.end() && listed->start == at) return listed->end;
+  auto listed = std::lower_bound(index.begin(), index.end(), at, byStart);
+  if (listed != index.end() && listed->start == at) return listed->end;
   // A value with few bytes of its own: read through it, jumping over the
   // listed values inside.
   std::size_t depth = 0;
   std::size_t i = at;
   while (true) {
-    if (listed != index_.end() && listed->start == i) {
+    if (listed != index.end() && listed->start == i) {
       i = listed->end;
-      listed = std::lower_bound(listed, index_.end(), i, byStart);
+      listed = std::lower_bound(listed, index.end(), i, byStart);
       continue;
     }
     switch (text[i]) {

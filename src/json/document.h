@@ -169,7 +169,6 @@ class Members {
       return before;
     }
     bool operator==(const iterator& other) const { return key_ == other.key_; }
-    std::size_t keyOffset() const { return key_; }
 
    private:
     std::shared_ptr<const Document> doc_;

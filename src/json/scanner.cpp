@@ -24,12 +24,15 @@ int hexDigit(char c) {
 Scanner::Result Scanner::scan(char* bytes, std::size_t size) { return step(bytes, size); }
 
 Scanner::Result Scanner::scan(std::string_view text) {
+  return unmended(text, &Scanner::scan);
+}
+
+Scanner::Result Scanner::unmended(std::string_view text, Result (Scanner::*pass)(char*, std::size_t)) {
   // Without mending nothing is written, so read-only text is fine.
-  Scanner::Options unmended = options_;
-  unmended.mend = false;
-  std::swap(options_, unmended);
-  Result r = step(const_cast<char*>(text.data()), text.size());
-  std::swap(options_, unmended);
+  bool mend = options_.mend;
+  options_.mend = false;
+  Result r = (this->*pass)(const_cast<char*>(text.data()), text.size());
+  options_.mend = mend;
   return r;
 }
 
@@ -43,12 +46,7 @@ Scanner::Result Scanner::finish(char* bytes, std::size_t size) {
 }
 
 Scanner::Result Scanner::finish(std::string_view text) {
-  Scanner::Options unmended = options_;
-  unmended.mend = false;
-  std::swap(options_, unmended);
-  Result r = finish(const_cast<char*>(text.data()), text.size());
-  std::swap(options_, unmended);
-  return r;
+  return unmended(text, &Scanner::finish);
 }
 
 SkipIndex Scanner::takeIndex() {
@@ -77,11 +75,7 @@ Scanner::Result Scanner::step(char* b, std::size_t size) {
         if (isSpace(c)) {
           ++pos_;
         } else if (c == ']' && state_ == State::ValueOrClose) {
-          Open done = open_.back();
-          open_.pop_back();
-          ++pos_;
-          note(done.start, pos_, done.covered);
-          endValue(pos_);
+          closeContainer();
         } else if (!startValue(c)) {
           state_ = State::Invalid;
         }
@@ -95,11 +89,7 @@ Scanner::Result Scanner::step(char* b, std::size_t size) {
           stringIsKey_ = true;
           state_ = State::String;
         } else if (c == '}' && state_ == State::KeyOrClose) {
-          Open done = open_.back();
-          open_.pop_back();
-          ++pos_;
-          note(done.start, pos_, done.covered);
-          endValue(pos_);
+          closeContainer();
         } else {
           state_ = State::Invalid;
         }
@@ -124,11 +114,7 @@ Scanner::Result Scanner::step(char* b, std::size_t size) {
           ++pos_;
           state_ = object ? State::Key : State::Value;
         } else if (c == (object ? '}' : ']')) {
-          Open done = open_.back();
-          open_.pop_back();
-          ++pos_;
-          note(done.start, pos_, done.covered);
-          endValue(pos_);
+          closeContainer();
         } else {
           state_ = State::Invalid;
         }
@@ -261,6 +247,14 @@ Scanner::Result Scanner::step(char* b, std::size_t size) {
     }
   }
   return result();
+}
+
+void Scanner::closeContainer() {
+  Open done = open_.back();
+  open_.pop_back();
+  ++pos_;
+  note(done.start, pos_, done.covered);
+  endValue(pos_);
 }
 
 bool Scanner::startValue(char c) {

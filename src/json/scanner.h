@@ -87,6 +87,8 @@ class Scanner {
   };
 
   Result step(char* bytes, std::size_t size);
+  Result unmended(std::string_view text, Result (Scanner::*pass)(char*, std::size_t));
+  void closeContainer();
   Result result() const;
   bool startValue(char c);
   void endValue(std::size_t end);

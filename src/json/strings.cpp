@@ -118,16 +118,6 @@ int compareStringsAt(std::string_view text, std::size_t a, std::size_t b) {
                     text.substr(q, endOfString(text, b) - 1 - q));
 }
 
-int compareRawWith(std::string_view raw, std::string_view text) {
-  if (raw.find('\\') == std::string_view::npos) return raw.compare(text);
-  Unescaper in(raw);
-  for (char c : text) {
-    int got = in.next();
-    if (got != static_cast<unsigned char>(c)) return got < static_cast<unsigned char>(c) ? -1 : 1;
-  }
-  return in.next() < 0 ? 0 : 1;
-}
-
 bool rawEquals(std::string_view raw, std::string_view text) {
   if (raw.find('\\') == std::string_view::npos) return raw == text;
   Unescaper in(raw);

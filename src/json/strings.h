@@ -43,9 +43,6 @@ int compareRaw(std::string_view a, std::string_view b);
 // checked text.
 int compareStringsAt(std::string_view text, std::size_t a, std::size_t b);
 
-// <0, 0 or >0 as the unescaped text of `raw` orders before, as, or after `text`.
-int compareRawWith(std::string_view raw, std::string_view text);
-
 // True when the unescaped text of `raw` is `text`.
 bool rawEquals(std::string_view raw, std::string_view text);
 
