@@ -51,7 +51,7 @@ Value readBack(const Value& value) {
     case Value::Kind::Object: {
       Value::Object members;
       for (std::uint64_t key : value.document()->sortedKeys(value.offset())) {
-        ulvenark::Member member = memberAt(value, ulvenark::keyOffset(key));
+        ulvenark::Member member = memberAt(value, key);
         members.insert_or_assign(withReplacementCharacters(member.key()), readBack(member.value));
       }
       return Value::object(members);

@@ -10,7 +10,9 @@ Expected<DecodedAnswer> checkEmail(Api& api, const std::string& addressOrDomain)
 }
 
 int showEmail(Output& io, const DecodedAnswer& answer) {
-  if (answer["disposable"].isTrue()) {
+  bool disposable = answer["disposable"].isTrue();
+  if (io.json()) return disposable ? 1 : 0;  // the lines would be thrown away unseen
+  if (disposable) {
     head(io, 1, "disposable", str(answer["domain"]));
     return 1;
   }

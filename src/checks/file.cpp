@@ -42,6 +42,7 @@ Expected<DecodedAnswer> scanFile(Output& io, Api& api, const std::string& path) 
 int showFile(Output& io, const DecodedAnswer& answer) {
   std::string verdict = str(answer["verdict"]);
   int tone = verdictTone(verdict);
+  if (io.json()) return tone > 0 ? 1 : 0;  // the lines would be thrown away unseen
   std::string score =
       styled("2", "threat " + shown(answer["threat_score"]) + " of 100", io.colorOn());
   head(io, tone, verdict, str(answer["file"]) + "  " + score);

@@ -120,6 +120,7 @@ Expected<DecodedAnswer> analyzeLogs(Api& api, Output& io, std::span<const std::s
 int showLogs(Output& io, const DecodedAnswer& answer) {
   int tone = levelTone(levelOf(answer["level"]));
   int status = tone == 0 ? 0 : 1;
+  if (io.json()) return status;  // the lines would be thrown away unseen
   head(io, tone, str(answer["verdict"]),
        styled("2", shown(answer["score"]) + " of 100", io.colorOn()));
   if (std::string headline = str(answer["headline"]); !headline.empty()) {

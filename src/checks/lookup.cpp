@@ -22,13 +22,14 @@ Expected<DecodedAnswer> Lookups::lookupOne(const std::string& indicator) {
 
 int showLookup(Output& io, const DecodedAnswer& answer) {
   std::string verdict = str(answer["verdict"]);
+  int tone = verdictTone(verdict);
+  if (io.json()) return verdict == "unknown" ? 2 : tone > 0 ? 1 : 0;  // the lines would be thrown away unseen
   std::string indicator = str(answer["indicator"]);
   if (verdict == "unknown") {
     head(io, 2, verdict, indicator);
     field(io, "", "No source answered, so this was not checked.");
     return 2;
   }
-  int tone = verdictTone(verdict);
   std::string word = verdict;
   std::ranges::replace(word, '_', ' ');
   head(io, tone, word, indicator);

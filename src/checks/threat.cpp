@@ -31,6 +31,7 @@ std::string_view levelStyle(std::string_view level) {
 }
 
 int showThreat(Output& io, const DecodedAnswer& answer) {
+  if (io.json()) return 0;  // the lines would be thrown away unseen
   // Not a verdict line: neither upper-cased nor silenced by quiet.
   io.out().write(levelText(io, answer["level"]) + "  " + str(answer["name"]) + "\n");
   field(io, "Attack pressure", shown(answer["pressure"]) + " of 100");
@@ -44,6 +45,7 @@ int showThreat(Output& io, const DecodedAnswer& answer) {
 }
 
 int showRisk(Output& io, const DecodedAnswer& answer) {
+  if (io.json()) return 0;
   Value scopes = answer["scopes"];
   for (std::string_view name : {"spain", "eu", "world"}) {
     Value scope = scopes[name];

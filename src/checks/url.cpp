@@ -40,6 +40,8 @@ int showURL(Output& io, const DecodedAnswer& answer) {
   int tone = verdictTone(verdict);
   // Only "safe" is green: a verdict the table does not colour is a warning here.
   if (verdict != "safe" && tone == 0) tone = 2;
+  int status = verdict == "unknown" ? 2 : tone > 0 ? 1 : 0;
+  if (io.json()) return status;  // the lines would be thrown away unseen
 
   std::string score = "safety " + shown(answer["safety_score"]) + " of 100";
   head(io, tone, verdict, str(answer["url"]) + "  " + styled("2", score, io.colorOn()));
@@ -51,8 +53,7 @@ int showURL(Output& io, const DecodedAnswer& answer) {
   if (!ageDays.isAbsent()) field(io, "Domain age", shown(ageDays) + " days");
   field(io, "Report", str(answer["report"]));
 
-  if (verdict == "unknown") return 2;
-  return tone > 0 ? 1 : 0;
+  return status;
 }
 
 }  // namespace ulvenark

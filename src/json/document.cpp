@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "json/strings.h"
+#include "platform/memory.h"
 
 namespace ulvenark {
 
@@ -141,7 +142,10 @@ KeyList Document::sortedKeys(std::size_t at) const {
   // least 5 bytes, as in "":0,), so its list is never copied while it grows;
   // room that large is mapped on its own, and the part never filled is
   // address space, not memory.
-  if (std::size_t most = (endOf(at) - at) / 5 + 1; most > kLargeObjectMembers) keys.reserve(most);
+  if (std::size_t most = (endOf(at) - at) / 5 + 1; most > kLargeObjectMembers) {
+    keys.reserve(most);
+    platform::adviseLargePages(keys.data(), keys.capacity() * sizeof(keys[0]));
+  }
   for (std::size_t key = firstInside(text, at); key != SIZE_MAX;
        key = nextInside(text, endOf(memberValue(key)))) {
     keys.push_back(key);

@@ -6,12 +6,10 @@
 
 namespace ulvenark {
 
-// The keys of one object in ascending byte order of their unescaped text, each
-// once: where a key repeats, the later member counts. Each entry holds the
-// offset of a key's opening quote in its low 32 bits (keyOffset).
+// The offsets of the opening quotes of an object's keys, in ascending byte
+// order of the keys' unescaped text, each key once: where a key repeats, the
+// later member counts. 64 bits each, so that sorting needs no second list.
 using KeyList = std::vector<std::uint64_t>;
-
-inline std::size_t keyOffset(std::uint64_t entry) { return static_cast<std::uint32_t>(entry); }
 
 // Puts `keys`, offsets of the keys of one object in checked `text` in the
 // order of the text, into key order and drops the earlier of repeated keys.
@@ -19,5 +17,9 @@ inline std::size_t keyOffset(std::uint64_t entry) { return static_cast<std::uint
 // that sorting millions of them reads the text a few times instead of once per
 // comparison.
 void putInKeyOrder(std::string_view text, KeyList& keys);
+
+// The same order by comparing whole keys: for objects too large for the
+// chunked sort's entries.
+void putInKeyOrderByComparison(std::string_view text, KeyList& keys);
 
 }  // namespace ulvenark

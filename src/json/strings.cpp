@@ -1,5 +1,6 @@
 #include "json/strings.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "util/utf8.h"
@@ -23,6 +24,12 @@ unsigned hexUnit(std::string_view four) {
 std::size_t endOfString(std::string_view text, std::size_t at) {
   const char* p = text.data() + at + 1;
   const char* end = text.data() + text.size();
+  // Most strings, keys above all, are short and plain: a few bytes read one
+  // by one cost less than a call to memchr.
+  for (const char* shortEnd = p + std::min<std::ptrdiff_t>(16, end - p); p != shortEnd; ++p) {
+    if (*p == '"') return static_cast<std::size_t>(p - text.data()) + 1;
+    if (*p == '\\') break;
+  }
   while (true) {
     const char* quote = static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
     if (quote == nullptr) return text.size();  // unchecked text only
@@ -119,7 +126,11 @@ int compareStringsAt(std::string_view text, std::size_t a, std::size_t b) {
 }
 
 bool rawEquals(std::string_view raw, std::string_view text) {
-  if (raw.find('\\') == std::string_view::npos) return raw == text;
+  // Every escape stands for fewer bytes than it takes, so a raw string
+  // shorter than `text` never matches, and one of the same length only when
+  // it holds no escape, that is, when it is `text` byte for byte.
+  if (raw.size() <= text.size()) return raw == text && text.find('\\') == std::string_view::npos;
+  if (raw.find('\\') == std::string_view::npos) return false;
   Unescaper in(raw);
   for (char c : text) {
     if (in.next() != static_cast<unsigned char>(c)) return false;

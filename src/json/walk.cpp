@@ -15,6 +15,8 @@ struct Frame {
   bool first = true;
 };
 
+constexpr std::size_t kLookAhead = 16;
+
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 std::size_t skipSpace(std::string_view text, std::size_t at) {
@@ -65,7 +67,10 @@ void walk(const Document& doc, std::size_t at, Visitor& visitor) {
         open.pop_back();  // its key list goes with it
         continue;
       }
-      std::size_t key = keyOffset(top.keys[top.next++]);
+      // Members come in key order, far apart in a large object: fetching
+      // the text of those a few steps ahead hides the wait for memory.
+      if (top.next + kLookAhead < top.keys.size()) __builtin_prefetch(text.data() + top.keys[top.next + kLookAhead]);
+      std::size_t key = top.keys[top.next++];
       visitor.item(top.first, depth + 1);
       visitor.key(doc.rawKey(key));
       value = doc.memberValue(key);

@@ -264,7 +264,7 @@ TEST(JsonDocument, KeysInByteOrderEachOnceTheLaterCounting) {
   std::vector<std::string> keys;
   std::vector<std::string> values;
   for (std::uint64_t key : v->document()->sortedKeys(v->offset())) {
-    Member member = memberAt(*v, keyOffset(key));
+    Member member = memberAt(*v, key);
     keys.push_back(member.key());
     values.push_back(member.value.text());
   }
@@ -329,12 +329,23 @@ TEST(JsonDocument, KeyOrderMatchesAnOrderedMapOnManyAwkwardKeys) {
   }
   std::optional<Value> v = decodeJson(json + "}");
   ASSERT_TRUE(v);
-  std::vector<std::pair<std::string, int>> got;
-  for (std::uint64_t key : v->document()->sortedKeys(v->offset())) {
-    Member member = memberAt(*v, keyOffset(key));
-    got.emplace_back(member.key(), std::stoi(member.value.text()));
+  auto inOrder = [&](const KeyList& keys) {
+    std::vector<std::pair<std::string, int>> got;
+    for (std::uint64_t key : keys) {
+      Member member = memberAt(*v, key);
+      got.emplace_back(member.key(), std::stoi(member.value.text()));
+    }
+    return got;
+  };
+  std::vector<std::pair<std::string, int>> want(expected.begin(), expected.end());
+  EXPECT_EQ(inOrder(v->document()->sortedKeys(v->offset())), want);
+  // The order kept for objects too large for chunked entries agrees.
+  KeyList byComparison;
+  for (const Member& member : v->members()) {
+    byComparison.push_back(static_cast<std::uint64_t>(member.rawKey.data() - v->document()->bytes().data() - 1));
   }
-  EXPECT_EQ(got, (std::vector<std::pair<std::string, int>>(expected.begin(), expected.end())));
+  putInKeyOrderByComparison(v->document()->bytes(), byComparison);
+  EXPECT_EQ(inOrder(byComparison), want);
 }
 
 }  // namespace
