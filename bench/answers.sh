@@ -4,7 +4,8 @@
 # writing to a file), and the memory ulvenark holds beyond its baseline (its
 # peak on a tiny answer) per byte of the answer. The answers are served as
 # files by Python's http.server, which sends them faster than the stand-in.
-# Needs an optimised build, python3, jq and perl.
+# Needs an optimised build, python3, jq and perl. SHAPES names the shapes to
+# measure (default: all of them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build/default}
@@ -50,7 +51,7 @@ measure() {
   record_held "$name" "$(( (ours_kib - baseline_kib) * 1024 ))" "$size"
 }
 
-for shape in empties zeros deep members realistic; do
+for shape in ${SHAPES:-empties zeros deep members realistic}; do
   measure "answer-$shape" "$shape" threat-level threat-level
   measure "answer-$shape-json" "$shape" threat-level --json threat-level
 done

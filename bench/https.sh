@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Whole-process time and peak memory of one `ulvenark email` request over
-# HTTPS, side by side with curl making the same request. Both trust the test
-# CA the way they trust any public root: it is added to a copy of the
-# system's roots (the bundle and the hashed folder), bound over
+# HTTPS to the stand-in, side by side with curl making the same request. Both
+# trust the test CA the way they trust any public root: it is added to a copy
+# of the system's roots (the bundle and the hashed folder), bound over
 # /etc/ssl/certs in a mount namespace of this script's own. Needs an
-# optimised build, Node.js, and root or user namespaces for the mount.
+# optimised build and root or user namespaces for the mount.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build/default}
@@ -26,18 +26,7 @@ fi
 mount --bind "$PRIVATE_ROOTS" /etc/ssl/certs
 . scripts/lib/stand-in.sh
 . bench/lib/results.sh
-start_stand_in "$build"
-log=$(mktemp)
-node bench/lib/tls-front.mjs "$ca/cert.pem" "$ca/key.pem" "$ULVENARK_URL" >"$log" &
-front=$!
-trap 'kill $STAND_IN_PID $front 2>/dev/null; rm -f "$log"' EXIT
-for _ in $(seq 100); do
-  grep -q listening "$log" && break
-  sleep 0.05
-done
-ULVENARK_URL=$(sed -n 's/.*listening on //p' "$log")
-[ -n "$ULVENARK_URL" ] || { echo "the HTTPS front did not start" >&2; exit 1; }
-export ULVENARK_URL
+start_stand_in "$build" --tls "$ca/cert.pem" "$ca/key.pem"
 unset SSL_CERT_FILE SSL_CERT_DIR
 
 ours="$build/ulvenark email a@b.example"

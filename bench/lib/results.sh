@@ -9,10 +9,10 @@ export_for() {
   if [ -n "${RESULTS:-}" ]; then echo "--export-csv $RESULTS/$1.csv"; fi
 }
 
-# Peak resident memory in KiB of one run of the command; standard input passes
-# through to it.
+# Peak resident memory in KiB of one run of the command, whatever its exit
+# status (jq refuses deep answers); standard input passes through to it.
 peak_kib() {
-  /usr/bin/time -v "$@" 2>&1 >/dev/null | sed -n 's/.*Maximum resident set size (kbytes): //p'
+  { /usr/bin/time -v "$@" 2>&1 >/dev/null || true; } | sed -n 's/.*Maximum resident set size (kbytes): //p'
 }
 
 # Writes NAME.peak: record_peak NAME KIB... (ulvenark's figure first).

@@ -1,11 +1,13 @@
 # Sourced by scripts and benchmarks: starts the stand-in service from the
-# build folder $1 on a free port, exports ULVENARK_URL pointing at it, and
-# stops it when the calling script exits.
+# build folder $1 on a free port (further arguments are the stand-in's own,
+# such as --tls CERT KEY), exports ULVENARK_URL pointing at it, and stops it
+# when the calling script exits.
 start_stand_in() {
   local bin=$1/tools/stand-in/ulvenark-stand-in
+  shift
   local log
   log=$(mktemp)
-  "$bin" --port 0 >"$log" &
+  "$bin" --port 0 "$@" >"$log" &
   STAND_IN_PID=$!
   trap 'kill $STAND_IN_PID 2>/dev/null; rm -f "'"$log"'"' EXIT
   for _ in $(seq 100); do

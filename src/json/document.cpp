@@ -71,11 +71,39 @@ std::size_t endOfNumber(std::string_view text, std::size_t at) {
   return i;
 }
 
+// The place in `index` of the first value listed at or after `offset`,
+// searched from `from` onwards when every entry before `from` starts before
+// `offset`: by steps that double, then halving, so that a place near `from`
+// is found in a few steps whatever the size of the index.
+std::size_t firstListedFrom(const SkipIndex& index, std::size_t offset, std::size_t from) {
+  std::size_t size = index.size();
+  std::size_t low = from <= size && (from == 0 || index[from - 1].start < offset) ? from : 0;
+  std::size_t step = 1;
+  std::size_t probe = low;
+  while ((probe = low + step - 1) < size && index[probe].start < offset) {
+    low = probe + 1;
+    step *= 2;
+  }
+  auto byStart = [](const Span& span, std::size_t at) { return span.start < at; };
+  auto first = index.begin() + static_cast<std::ptrdiff_t>(low);
+  auto last = index.begin() + static_cast<std::ptrdiff_t>(std::min(probe + 1, size));
+  return static_cast<std::size_t>(std::lower_bound(first, last, offset, byStart) - index.begin());
+}
+
 }  // namespace
 
 std::size_t Document::endOf(std::size_t at) const { return endOfValue(bytes_, at, index_); }
 
+std::size_t Document::endOf(std::size_t at, std::size_t& hint) const {
+  return endOfValue(bytes_, at, index_, hint);
+}
+
 std::size_t endOfValue(std::string_view text, std::size_t at, const SkipIndex& index) {
+  std::size_t hint = 0;
+  return endOfValue(text, at, index, hint);
+}
+
+std::size_t endOfValue(std::string_view text, std::size_t at, const SkipIndex& index, std::size_t& hint) {
   switch (text[at]) {
     case '"':
       return endOfString(text, at);
@@ -90,17 +118,17 @@ std::size_t endOfValue(std::string_view text, std::size_t at, const SkipIndex& i
     default:
       return endOfNumber(text, at);
   }
-  auto byStart = [](const Span& span, std::size_t offset) { return span.start < offset; };
-  auto listed = std::lower_bound(index.begin(), index.end(), at, byStart);
-  if (listed != index.end() && listed->start == at) return listed->end;
+  hint = firstListedFrom(index, at, hint);
+  if (hint < index.size() && index[hint].start == at) return index[hint].end;
   // A value with few bytes of its own: read through it, jumping over the
   // listed values inside.
+  std::size_t listed = hint;
   std::size_t depth = 0;
   std::size_t i = at;
   while (true) {
-    if (listed != index.end() && listed->start == i) {
-      i = listed->end;
-      listed = std::lower_bound(listed, index.end(), i, byStart);
+    if (listed < index.size() && index[listed].start == i) {
+      i = index[listed].end;
+      listed = firstListedFrom(index, i, listed);
       continue;
     }
     switch (text[i]) {
@@ -135,19 +163,20 @@ std::string_view Document::rawKey(std::size_t key) const {
 Document::Document(std::string bytes, SkipIndex index)
     : bytes_(std::move(bytes)), index_(std::move(index)) {}
 
-KeyList Document::sortedKeys(std::size_t at) const {
+KeyList Document::sortedKeys(std::size_t at, std::size_t hint) const {
   std::string_view text = bytes_;
   KeyList keys;
-  // A large object gets room for as many members as could fit (each takes at
-  // least 5 bytes, as in "":0,), so its list is never copied while it grows;
-  // room that large is mapped on its own, and the part never filled is
-  // address space, not memory.
-  if (std::size_t most = (endOf(at) - at) / 5 + 1; most > kLargeObjectMembers) {
-    keys.reserve(most);
-    platform::adviseLargePages(keys.data(), keys.capacity() * sizeof(keys[0]));
-  }
   for (std::size_t key = firstInside(text, at); key != SIZE_MAX;
-       key = nextInside(text, endOf(memberValue(key)))) {
+       key = nextInside(text, endOf(memberValue(key), hint))) {
+    // A large object gets room for as many members as could fit (each takes
+    // at least 5 bytes, as in "":0,), so its list is copied once at most while
+    // it grows; room that large is mapped on its own, and the part never
+    // filled is address space, not memory.
+    if (keys.size() == kLargeObjectMembers) {
+      std::size_t hintThere = hint;
+      keys.reserve((endOf(at, hintThere) - at) / 5 + 1);
+      platform::adviseLargePages(keys.data(), keys.capacity() * sizeof(keys[0]));
+    }
     keys.push_back(key);
   }
   putInKeyOrder(text, keys);
@@ -194,11 +223,12 @@ Value Value::operator[](std::string_view key) const {
   if (first() != '{') return Value();
   std::string_view text = doc_->bytes();
   std::size_t found = SIZE_MAX;
+  std::size_t hint = 0;
   for (std::size_t at = firstInside(text, at_); at != SIZE_MAX;) {
     std::size_t keyEnd = endOfString(text, at);
     std::size_t value = skipSpace(text, skipSpace(text, keyEnd) + 1);
     if (rawEquals(text.substr(at + 1, keyEnd - at - 2), key)) found = value;
-    at = nextInside(text, doc_->endOf(value));
+    at = nextInside(text, doc_->endOf(value, hint));
   }
   return found == SIZE_MAX ? Value() : valueAt(doc_, found);
 }
@@ -221,7 +251,7 @@ Members Value::members() const {
 }
 
 Elements::iterator& Elements::iterator::operator++() {
-  at_ = nextInside(doc_->bytes(), doc_->endOf(at_));
+  at_ = nextInside(doc_->bytes(), doc_->endOf(at_, hint_));
   return *this;
 }
 
@@ -236,7 +266,7 @@ Member Members::iterator::operator*() const {
 }
 
 Members::iterator& Members::iterator::operator++() {
-  key_ = nextInside(doc_->bytes(), doc_->endOf(doc_->memberValue(key_)));
+  key_ = nextInside(doc_->bytes(), doc_->endOf(doc_->memberValue(key_), hint_));
   return *this;
 }
 

@@ -24,12 +24,16 @@ class Document {
   std::string_view bytes() const { return bytes_; }
   // One past the last byte of the value that starts at `at`.
   std::size_t endOf(std::size_t at) const;
+  // The same, with `hint` kept between calls that look up values in the
+  // order of the text (see endOfValue).
+  std::size_t endOf(std::size_t at, std::size_t& hint) const;
   // Where the value of the member whose key is at `key` starts.
   std::size_t memberValue(std::size_t key) const;
   // The key at `key` as written, between its quotes.
   std::string_view rawKey(std::size_t key) const;
-  // The keys of the object at `at` in key order (see KeyList).
-  KeyList sortedKeys(std::size_t at) const;
+  // The keys of the object at `at` in key order (see KeyList); `hint` as for
+  // endOf.
+  KeyList sortedKeys(std::size_t at, std::size_t hint = 0) const;
 
  private:
   std::string bytes_;
@@ -39,6 +43,11 @@ class Document {
 // One past the last byte of the value at `at` in checked text, jumping over
 // the values that `index` lists.
 std::size_t endOfValue(std::string_view text, std::size_t at, const SkipIndex& index = {});
+// The same, where `hint` is a place in the index to search onwards from (0
+// for the whole index); it is left at the place of `at`, so that values looked
+// up in the order of the text are each found a step or two further on rather
+// than by a search of the whole index.
+std::size_t endOfValue(std::string_view text, std::size_t at, const SkipIndex& index, std::size_t& hint);
 
 class Elements;
 class Members;
@@ -133,6 +142,7 @@ class Elements {
    private:
     std::shared_ptr<const Document> doc_;
     std::size_t at_ = SIZE_MAX;  // SIZE_MAX: past the end
+    std::size_t hint_ = 0;       // for endOf, as elements come in the order of the text
   };
 
   Elements() = default;
@@ -173,6 +183,7 @@ class Members {
    private:
     std::shared_ptr<const Document> doc_;
     std::size_t key_ = SIZE_MAX;  // where the member's key starts; SIZE_MAX: past the end
+    std::size_t hint_ = 0;        // for endOf, as members come in the order of the text
   };
 
   Members() = default;

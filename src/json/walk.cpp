@@ -13,6 +13,7 @@ struct Frame {
   std::size_t next = 0;  // objects: index into keys; arrays: offset of the next element
   std::size_t depth = 0;
   bool first = true;
+  std::size_t hint = 0;  // for Document::endOf: arrays are read in the order of the text
 };
 
 constexpr std::size_t kLookAhead = 16;
@@ -30,8 +31,9 @@ void walk(const Document& doc, std::size_t at, Visitor& visitor) {
   std::string_view text = doc.bytes();
   std::vector<Frame> open;
   // Reports the value at `at`; a container that is not empty is entered.
-  // `end` is where the value ends, when already known.
-  auto enter = [&](std::size_t value, std::size_t end, std::size_t depth) {
+  // `end` is where the value ends, when already known; `hint` is the
+  // container's own, to look up what lies inside from.
+  auto enter = [&](std::size_t value, std::size_t end, std::size_t depth, std::size_t hint) {
     char c = text[value];
     if (c == '[') {
       std::size_t first = skipSpace(text, value + 1);
@@ -40,22 +42,22 @@ void walk(const Document& doc, std::size_t at, Visitor& visitor) {
       if (empty) {
         visitor.close(false, true, depth);
       } else {
-        open.push_back(Frame{false, {}, first, depth});
+        open.push_back(Frame{false, {}, first, depth, true, hint});
       }
     } else if (c == '{') {
-      KeyList keys = doc.sortedKeys(value);
+      KeyList keys = doc.sortedKeys(value, hint);
       visitor.open(true, keys.empty());
       if (keys.empty()) {
         visitor.close(true, true, depth);
       } else {
-        open.push_back(Frame{true, std::move(keys), 0, depth});
+        open.push_back(Frame{true, std::move(keys), 0, depth, true, hint});
       }
     } else {
       visitor.scalar(doc, value, end == SIZE_MAX ? doc.endOf(value) : end);
     }
   };
 
-  enter(at, SIZE_MAX, 0);
+  enter(at, SIZE_MAX, 0, 0);
   while (!open.empty()) {
     Frame& top = open.back();
     std::size_t depth = top.depth;
@@ -81,13 +83,13 @@ void walk(const Document& doc, std::size_t at, Visitor& visitor) {
         continue;
       }
       value = top.next;
-      end = doc.endOf(value);
+      end = doc.endOf(value, top.hint);
       std::size_t after = skipSpace(text, end);
       top.next = text[after] == ',' ? skipSpace(text, after + 1) : SIZE_MAX;
       visitor.item(top.first, depth + 1);
     }
     top.first = false;
-    enter(value, end, depth + 1);  // may add a frame: `top` is not used after this
+    enter(value, end, depth + 1, top.hint);  // may add a frame: `top` is not used after this
   }
 }
 

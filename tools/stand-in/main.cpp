@@ -1,7 +1,9 @@
-// ulvenark-stand-in [--port N] [--answer PATH FILE]...: serves the stand-in
-// service on 127.0.0.1 until SIGINT or SIGTERM, for trying the program by
-// hand, for demos and for benchmarks. --answer makes the contents of FILE the
-// answer to GET and POST requests for PATH (such as /api/v1/threat-level).
+// ulvenark-stand-in [--port N] [--answer PATH FILE]... [--tls CERT KEY]:
+// serves the stand-in service on 127.0.0.1 until SIGINT or SIGTERM, for
+// trying the program by hand, for demos and for benchmarks. --answer makes the
+// contents of FILE the answer to GET and POST requests for PATH (such as
+// /api/v1/threat-level); --tls serves HTTPS with the certificate and key of
+// those PEM files.
 #include <pthread.h>
 #include <signal.h>
 
@@ -22,6 +24,7 @@ constexpr int kDefaultPort = 8787;
 struct Arguments {
   int port = kDefaultPort;
   std::vector<std::pair<std::string, std::string>> answers;  // path, file
+  std::optional<ulvenark::standin::Tls> tls;
 };
 
 // The port, or -1 when the text is not one.
@@ -44,6 +47,9 @@ std::optional<Arguments> parseArguments(int argc, char** argv) {
     } else if (option == "--answer" && i + 2 < argc) {
       args.answers.emplace_back(argv[i + 1], argv[i + 2]);
       i += 2;
+    } else if (option == "--tls" && i + 2 < argc) {
+      args.tls = ulvenark::standin::Tls{.certificateFile = argv[i + 1], .privateKeyFile = argv[i + 2]};
+      i += 2;
     } else {
       return std::nullopt;
     }
@@ -56,7 +62,7 @@ std::optional<Arguments> parseArguments(int argc, char** argv) {
 int main(int argc, char** argv) {
   std::optional<Arguments> args = parseArguments(argc, argv);
   if (!args) {
-    std::cerr << "usage: ulvenark-stand-in [--port N] [--answer PATH FILE]...\n";
+    std::cerr << "usage: ulvenark-stand-in [--port N] [--answer PATH FILE]... [--tls CERT KEY]\n";
     return 2;
   }
 
@@ -68,7 +74,13 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-  ulvenark::standin::StandIn standIn;
+  std::optional<ulvenark::standin::StandIn> server;
+  if (args->tls) {
+    server.emplace(*args->tls);
+  } else {
+    server.emplace();
+  }
+  ulvenark::standin::StandIn& standIn = *server;
   for (const auto& [path, file] : args->answers) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {

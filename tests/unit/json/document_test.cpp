@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -300,6 +301,16 @@ TEST(JsonDocument, JumpsOverListedValuesLandWhereReadingWould) {
   ASSERT_GT(offsets.size(), 1000u);
   for (std::size_t at : offsets) {
     ASSERT_EQ(v->document()->endOf(at), endOfValue(json, at)) << "value at " << at;
+  }
+  // A hint carried from one value to the next, forwards as views read and
+  // backwards, lands in the same places.
+  for (bool backwards : {false, true}) {
+    std::vector<std::size_t> order = offsets;
+    if (backwards) std::reverse(order.begin(), order.end());
+    std::size_t hint = 0;
+    for (std::size_t at : order) {
+      ASSERT_EQ(v->document()->endOf(at, hint), endOfValue(json, at)) << "value at " << at;
+    }
   }
   EXPECT_EQ((*v)["items"][199]["n"].text(), "199");
   EXPECT_EQ((*v)["num"].text(), std::string(200, '7'));
