@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace ulvenark {
 
@@ -17,6 +19,23 @@ int hexDigit(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
+}
+
+// Puts the index in the order of where values start, by a radix sort on the
+// start: three passes over the list whatever its order, with one copy of it,
+// where a comparison sort of millions of entries would take twenty.
+void sortByStart(SkipIndex& index) {
+  constexpr unsigned kDigitBits = 11;
+  constexpr std::uint32_t kDigits = 1u << kDigitBits;
+  SkipIndex sorted(index.size());
+  for (unsigned shift = 0; shift < 32; shift += kDigitBits) {
+    std::vector<std::size_t> place(kDigits, 0);
+    for (const Span& span : index) ++place[(span.start >> shift) & (kDigits - 1)];
+    std::size_t sum = 0;
+    for (std::size_t& count : place) sum += std::exchange(count, sum);
+    for (const Span& span : index) sorted[place[(span.start >> shift) & (kDigits - 1)]++] = span;
+    index.swap(sorted);
+  }
 }
 
 }  // namespace
@@ -52,9 +71,7 @@ Scanner::Result Scanner::finish(std::string_view text) {
 SkipIndex Scanner::takeIndex() {
   // Entries are added where values end, so an outer value follows those inside it.
   auto byStart = [](const Span& a, const Span& b) { return a.start < b.start; };
-  if (!std::is_sorted(index_.begin(), index_.end(), byStart)) {
-    std::sort(index_.begin(), index_.end(), byStart);
-  }
+  if (!std::is_sorted(index_.begin(), index_.end(), byStart)) sortByStart(index_);
   return std::move(index_);
 }
 
