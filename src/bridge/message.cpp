@@ -5,19 +5,13 @@
 
 #include "json/document.h"
 #include "json/scanner.h"
+#include "json/space.h"
 #include "json/strings.h"
 #include "json/writer.h"
 
 namespace ulvenark {
 
 namespace {
-
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::size_t skipSpace(std::string_view text, std::size_t at) {
-  while (isSpace(text[at])) ++at;
-  return at;
-}
 
 // Where the one value of `text` starts, when the text is exactly one JSON
 // value with white space around it.

@@ -2,19 +2,13 @@
 
 #include <algorithm>
 
+#include "json/space.h"
 #include "json/strings.h"
 #include "platform/memory.h"
 
 namespace ulvenark {
 
 namespace {
-
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-std::size_t skipSpace(std::string_view text, std::size_t at) {
-  while (at < text.size() && isSpace(text[at])) ++at;
-  return at;
-}
 
 // The absent value for a literal null, the value at `at` otherwise.
 Value valueAt(const std::shared_ptr<const Document>& doc, std::size_t at) {

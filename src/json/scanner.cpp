@@ -5,13 +5,14 @@
 #include <utility>
 #include <vector>
 
+#include "json/space.h"
+
 namespace ulvenark {
 
 namespace {
 
 constexpr std::size_t kNone = SIZE_MAX;
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 int hexDigit(char c) {
@@ -89,7 +90,7 @@ Scanner::Result Scanner::step(char* b, std::size_t size) {
     switch (state_) {
       case State::Value:
       case State::ValueOrClose:
-        if (isSpace(c)) {
+        if (isJsonSpace(c)) {
           ++pos_;
         } else if (c == ']' && state_ == State::ValueOrClose) {
           closeContainer();
@@ -99,7 +100,7 @@ Scanner::Result Scanner::step(char* b, std::size_t size) {
         break;
       case State::KeyOrClose:
       case State::Key:
-        if (isSpace(c)) {
+        if (isJsonSpace(c)) {
           ++pos_;
         } else if (c == '"') {
           tokenStart_ = pos_++;
@@ -112,7 +113,7 @@ Scanner::Result Scanner::step(char* b, std::size_t size) {
         }
         break;
       case State::Colon:
-        if (isSpace(c)) {
+        if (isJsonSpace(c)) {
           ++pos_;
         } else if (c == ':') {
           ++pos_;
@@ -122,7 +123,7 @@ Scanner::Result Scanner::step(char* b, std::size_t size) {
         }
         break;
       case State::AfterValue: {
-        if (isSpace(c)) {
+        if (isJsonSpace(c)) {
           ++pos_;
           break;
         }
@@ -252,7 +253,7 @@ Scanner::Result Scanner::step(char* b, std::size_t size) {
         state_ = State::ExponentDigits;
         break;
       case State::Trailing:
-        if (isSpace(c)) {
+        if (isJsonSpace(c)) {
           ++pos_;
         } else {
           state_ = State::Invalid;

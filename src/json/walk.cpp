@@ -3,6 +3,8 @@
 #include <memory>
 #include <vector>
 
+#include "json/space.h"
+
 namespace ulvenark {
 
 namespace {
@@ -17,13 +19,6 @@ struct Frame {
 };
 
 constexpr std::size_t kLookAhead = 16;
-
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-std::size_t skipSpace(std::string_view text, std::size_t at) {
-  while (isSpace(text[at])) ++at;
-  return at;
-}
 
 }  // namespace
 
