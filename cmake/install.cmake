@@ -11,12 +11,20 @@ string(REGEX REPLACE "\n\\.ds prefix [^\n]*" "\n.ds prefix ${ULVENARK_KEY_PREFIX
 file(WRITE ${CMAKE_BINARY_DIR}/man/ulvenark.1 "${manPage}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/man/ulvenark.1)
 
-install(TARGETS ulvenark)  # to bin/
-install(FILES ${CMAKE_BINARY_DIR}/man/ulvenark.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES completions/ulvenark.bash
+# The component `program` is what the release archive holds (scripts/release);
+# the Debian package holds every component, the stand-in service too.
+install(TARGETS ulvenark COMPONENT program)  # to bin/
+install(FILES ${CMAKE_BINARY_DIR}/man/ulvenark.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
+install(FILES completions/ulvenark.bash COMPONENT program
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME ulvenark)
-install(FILES completions/_ulvenark DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
-install(FILES completions/ulvenark.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+install(FILES completions/_ulvenark DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions COMPONENT program)
+install(FILES completions/ulvenark.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d
+        COMPONENT program)
+if(ULVENARK_NATIVE_DEPS)
+  # The notices of the libraries linked into the static programs.
+  install(DIRECTORY ${ULVENARK_NATIVE_DEPS}/licenses/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/licenses
+          COMPONENT program)
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ulvenark)
@@ -32,7 +40,8 @@ scripts offline.]])
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${ULVENARK_SITE_ADDRESS})
-# dpkg-shlibdeps names the libraries the installed programs link.
+# dpkg-shlibdeps names the libraries the installed programs link: none for
+# the static build, which then installs on any release.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -3,6 +3,7 @@
 #  - NAME.csv: hyperfine's CSV export; its first command is ulvenark, the
 #    other its reference. Further runs as NAME.*.csv are averaged in.
 #  - NAME.peak: peak memory in KiB, one line per command, ulvenark first.
+#  - NAME.count: counted figures, ulvenark's and its reference's.
 
 # hyperfine's options for exporting its figures as NAME.csv (none without RESULTS).
 export_for() {
@@ -26,4 +27,10 @@ record_peak() {
 # the baseline and the size of the answer that made it.
 record_held() {
   if [ -n "${RESULTS:-}" ]; then echo "$2 $3" >"$RESULTS/$1.held"; fi
+}
+
+# Writes NAME.count: record_count NAME COUNT REFERENCE, counted figures (such
+# as instructions) that stand in the table in place of medians.
+record_count() {
+  if [ -n "${RESULTS:-}" ]; then echo "$2 $3" >"$RESULTS/$1.count"; fi
 }

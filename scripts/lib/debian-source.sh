@@ -35,15 +35,34 @@ source_versions() {
   done
 }
 
+# installed_sources PACKAGE...: one line per installed binary package whose
+# static archive a build links, the name and version of its source package;
+# for a cross compiler's runtime (whose source package only repacks it), the
+# binary package's own name and version.
+installed_sources() {
+  dpkg-query -W -f='${binary:Package} ${source:Package} ${source:Version} ${Version}\n' "$@" |
+    awk '{ print $1 ~ /-cross$/ ? $1 " " $4 : $2 " " $3 }'
+}
+
+# static_archive NAME [TRIPLET]: the path of a static library that Debian's
+# archive installs for that architecture (this machine's by default).
+static_archive() {
+  local path="/usr/lib/${2:-$(gcc -print-multiarch)}/$1"
+  [ -f "$path" ] || { echo "no $path: run scripts/install-deps" >&2; return 1; }
+  echo "$path"
+}
+
 # fetch_sources WORK PREFIX PACKAGE...: true when PREFIX was built from the
-# versions on offer by the same build script; otherwise empties PREFIX and
-# unpacks the sources into WORK/src, and false. mark_built records the
-# versions once the prefix is complete.
+# versions on offer (and from the installed packages that `linked_packages`
+# names) by the same build script; otherwise empties PREFIX and unpacks the
+# sources into WORK/src, and false. mark_built records the versions once the
+# prefix is complete; scripts/release lists them.
 fetch_sources() {
   local work=$1 prefix=$2
   shift 2
   wanted="$(source_versions "$@")
-script $(cat "$0" "${BASH_SOURCE[0]}" | sha256sum | cut -c1-16)"
+${linked_packages:+$(installed_sources "${linked_packages[@]}")
+}script $(cat "$0" "${BASH_SOURCE[0]}" | sha256sum | cut -c1-16)"
   if [ -f "$prefix/versions" ] && [ "$(cat "$prefix/versions")" = "$wanted" ]; then
     return 0
   fi
@@ -78,3 +97,18 @@ curl_http_only=(
   -DCURL_DISABLE_DOH=ON -DCURL_DISABLE_NETRC=ON -DCURL_DISABLE_NTLM=ON
   -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF
 )
+
+# add_notices DEST NAME=COPYRIGHT-FILE...: the license texts and notices of
+# the libraries linked into a program, as their licenses ask of a binary
+# redistribution: each library's Debian copyright file as NAME.copyright,
+# and the common license texts those files refer to.
+add_notices() {
+  local dest=$1 pair license
+  shift
+  mkdir -p "$dest"
+  for pair in "$@"; do
+    cp "${pair#*=}" "$dest/${pair%%=*}.copyright"
+  done
+  grep -oh '/usr/share/common-licenses/[A-Za-z0-9.+-]*[A-Za-z0-9]' "$dest"/*.copyright | sort -u |
+    while read -r license; do cp "$license" "$dest/"; done
+}
