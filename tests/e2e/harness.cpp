@@ -73,11 +73,16 @@ std::string folderReadError() { return std::strerror(windowsProgram() ? EINVAL :
 
 namespace {
 
-// What starts the program under test: the native build's program, or the
-// Windows build under the Wine found on this process's PATH (see execvpe).
+// What starts the program under test: the native build's program, the
+// Windows build under the Wine found on this process's PATH (see execvpe), or
+// another cross build under the emulator that ULVENARK_E2E_EMULATOR names.
 std::vector<std::string> programCommand() {
-  if (!windowsProgram()) return {ULVENARK_BINARY};
-  return {"wine", std::getenv("ULVENARK_E2E_PROGRAM")};
+  const char* program = std::getenv("ULVENARK_E2E_PROGRAM");
+  if (program == nullptr) return {ULVENARK_BINARY};
+  if (windowsProgram()) return {"wine", program};
+  const char* emulator = std::getenv("ULVENARK_E2E_EMULATOR");
+  if (emulator != nullptr && *emulator != '\0') return {emulator, program};
+  return {program};
 }
 
 // The Wine prefix of this user, whatever HOME the program gets.
