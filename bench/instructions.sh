@@ -12,11 +12,13 @@ build=${BUILD_DIR:-build/default}
 . bench/lib/results.sh
 start_stand_in "$build"
 
-# instructions COMMAND...: the instructions one run of COMMAND executes.
+# instructions [NAME=VALUE...] COMMAND...: the instructions one run of
+# COMMAND executes, with those variables and PATH as its environment.
 instructions() {
-  local out
+  local out vars=(PATH=/usr/bin:/bin)
+  while [[ $1 == *=* ]]; do vars+=("$1"); shift; done
   out=$(mktemp)
-  env -i PATH=/usr/bin:/bin valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" \
+  env -i "${vars[@]}" valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" \
     2>"$out" >/dev/null || true
   sed -n 's/.*Collected : //p' "$out"
   rm -f "$out"
@@ -27,7 +29,7 @@ truth=$(instructions /bin/true)
 echo "instructions: ulvenark --version $version, /bin/true $truth"
 record_count version-instructions "$version" "$truth"
 
-ours=$(instructions env ULVENARK_URL="$ULVENARK_URL" "$build/ulvenark" email a@b.example)
+ours=$(instructions ULVENARK_URL="$ULVENARK_URL" "$build/ulvenark" email a@b.example)
 theirs=$(instructions curl -s -f -A ulvenark-cli/1.1.0 "$ULVENARK_URL/api/v1/email?q=a%40b.example")
 echo "instructions: ulvenark email $ours, curl $theirs"
 record_count email-instructions "$ours" "$theirs"
