@@ -26,8 +26,10 @@ try {
 }
 
 const binary = process.argv[2];
-// The Windows build runs under Wine, in this user's Wine prefix.
+// The Windows build runs under Wine, in this user's Wine prefix; another
+// cross build under the emulator that ULVENARK_E2E_EMULATOR names.
 const windows = binary.endsWith(".exe");
+const emulator = process.env.ULVENARK_E2E_EMULATOR;
 const launch = windows
   ? {
       command: "wine",
@@ -38,7 +40,9 @@ const launch = windows
         WINEDLLOVERRIDES: "winedbg.exe=d",
       },
     }
-  : { command: binary, args: ["mcp"], env: {} };
+  : emulator
+    ? { command: emulator, args: [binary, "mcp"], env: {} }
+    : { command: binary, args: ["mcp"], env: {} };
 
 // A service with one tool that logs a line to the client before it answers.
 function makeServer() {

@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -66,12 +66,22 @@ Error systemError(const std::string& what, int code) {
   return Error(what + ": " + std::strerror(code));
 }
 
+// The folder that holds `path`: "/a/b" gives "/a", "/a" gives "/", "a" gives
+// "". (Not std::filesystem, whose library brings the C++ locales and streams
+// into the program, and their thousands of relocations into every start.)
+std::string parentFolder(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return "";
+  std::size_t end = path.find_last_not_of('/', slash);
+  return end == std::string::npos ? "/" : path.substr(0, end + 1);
+}
+
 }  // namespace
 
 std::optional<Error> makePrivateFolders(const std::string& folder) {
   if (folder.empty() || mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) return std::nullopt;
   if (errno != ENOENT) return systemError("mkdir " + folder, errno);
-  std::string parent = std::filesystem::path(folder).parent_path().string();
+  std::string parent = parentFolder(folder);
   if (parent != folder) {
     if (std::optional<Error> failed = makePrivateFolders(parent)) return failed;
   }
@@ -89,14 +99,16 @@ std::optional<std::string> followLinks(std::string path) {
   for (int hops = 0; hops <= kMaxLinks; ++hops) {
     struct stat st {};
     if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    std::error_code failed;
-    std::filesystem::path target = std::filesystem::read_symlink(path, failed);
-    if (failed) {
-      errno = failed.value();
-      return std::nullopt;
-    }
+    char buffer[PATH_MAX];  // what a link holds is shorter than that on Linux
+    ssize_t length = readlink(path.c_str(), buffer, sizeof buffer);
+    if (length < 0) return std::nullopt;
+    std::string target(buffer, static_cast<std::size_t>(length));
     // A relative link is relative to the folder that holds it.
-    path = (std::filesystem::path(path).parent_path() / target).string();
+    if (!target.starts_with('/')) {
+      std::string folder = parentFolder(path);
+      if (!folder.empty()) target = folder + (folder.back() == '/' ? "" : "/") + target;
+    }
+    path = std::move(target);
   }
   errno = ELOOP;
   return std::nullopt;
