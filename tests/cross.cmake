@@ -23,7 +23,9 @@ if(WIN32)
                        PROPERTIES ENVIRONMENT "ULVENARK_E2E_PROGRAM=$<TARGET_FILE:ulvenark>"
                                   RESOURCE_LOCK wine_app_data)
 else()
+  # (Two properties: a list of variables would not survive the discovery.)
   gtest_discover_tests(native_e2e_tests DISCOVERY_MODE PRE_TEST
-                       PROPERTIES ENVIRONMENT
-                       "ULVENARK_E2E_PROGRAM=$<TARGET_FILE:ulvenark>;ULVENARK_E2E_EMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}")
+                       PROPERTIES ENVIRONMENT "ULVENARK_E2E_PROGRAM=$<TARGET_FILE:ulvenark>"
+                                  ENVIRONMENT_MODIFICATION
+                                  "ULVENARK_E2E_EMULATOR=set:${CMAKE_CROSSCOMPILING_EMULATOR}")
 endif()

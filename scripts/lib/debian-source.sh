@@ -109,6 +109,6 @@ add_notices() {
   for pair in "$@"; do
     cp "${pair#*=}" "$dest/${pair%%=*}.copyright"
   done
-  grep -oh '/usr/share/common-licenses/[A-Za-z0-9.+-]*[A-Za-z0-9]' "$dest"/*.copyright | sort -u |
-    while read -r license; do cp "$license" "$dest/"; done
+  { grep -oh '/usr/share/common-licenses/[A-Za-z0-9.+-]*[A-Za-z0-9]' "$dest"/*.copyright || true; } |
+    sort -u | while read -r license; do cp "$license" "$dest/"; done
 }

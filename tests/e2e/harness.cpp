@@ -45,6 +45,11 @@ bool windowsProgram() {
   return program != nullptr && std::string_view(program).ends_with(".exe");
 }
 
+bool emulatedProgram() {
+  const char* emulator = std::getenv("ULVENARK_E2E_EMULATOR");
+  return !windowsProgram() && emulator != nullptr && *emulator != '\0';
+}
+
 namespace {
 
 // The account running the tests, which Wine names its user folder after.
@@ -80,8 +85,7 @@ std::vector<std::string> programCommand() {
   const char* program = std::getenv("ULVENARK_E2E_PROGRAM");
   if (program == nullptr) return {ULVENARK_BINARY};
   if (windowsProgram()) return {"wine", program};
-  const char* emulator = std::getenv("ULVENARK_E2E_EMULATOR");
-  if (emulator != nullptr && *emulator != '\0') return {emulator, program};
+  if (emulatedProgram()) return {std::getenv("ULVENARK_E2E_EMULATOR"), program};
   return {program};
 }
 

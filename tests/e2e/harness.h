@@ -79,6 +79,9 @@ Result run(const Invocation& how);
 // ULVENARK_E2E_PROGRAM names a program ending in ".exe". Otherwise the
 // native build's program runs.
 bool windowsProgram();
+// True when the program under test is another cross build, run under the
+// emulator that ULVENARK_E2E_EMULATOR names (qemu's user-mode emulation).
+bool emulatedProgram();
 
 // What differs with the program under test: the system named in its
 // User-Agent, the key file as it names it for a run whose HOME is `home`, and
@@ -96,6 +99,14 @@ std::string folderReadError();
 #define SKIP_FOR_WINDOWS(why)                                   \
   do {                                                          \
     if (::ulvenark::e2e::windowsProgram()) GTEST_SKIP() << why; \
+  } while (false)
+
+// Skips the rest of a test that the emulator of a cross build cannot show,
+// saying why (qemu reserves address space of its own, so a limit on it
+// measures the emulator).
+#define SKIP_WHEN_EMULATED(why)                                  \
+  do {                                                           \
+    if (::ulvenark::e2e::emulatedProgram()) GTEST_SKIP() << why; \
   } while (false)
 
 namespace ulvenark::e2e {

@@ -296,6 +296,7 @@ TEST_F(LargeAnswerTest, ReachASlowReaderOnANonBlockingPipe) {
 // hold the key.
 TEST_F(LargeAnswerTest, MemoryRunningOutEndsWithOneLine) {
   SKIP_FOR_WINDOWS("Wine itself needs more address space than the limit leaves");
+  SKIP_WHEN_EMULATED("qemu itself needs more address space than the limit leaves");
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "a sanitizer reserves more address space than any limit leaves";
 #endif
