@@ -422,6 +422,36 @@ TEST_F(FaultsTest, ListCutShortOnStandardInput) {
   }
 }
 
+// A stop code ends the run at once, before a list cut short is told.
+TEST_F(FaultsTest, StopCodeEndsTheRunBeforeAListCutShortIsTold) {
+  const std::string clean = "CLEAN  ok\n  Listed by        no source\n";
+  struct Case {
+    const char* name;
+    std::string stopsAt;  // the query answered with the stop code
+    std::string code;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"limit at the first", "q=a", "limit", "", "a: no scans left\n"},
+      {"bad_key at the second", "q=b", "bad_key", clean, "b: no scans left\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    service.setHandler("GET", "/api/v1/lookup", [&](const standin::ReceivedRequest& request) {
+      if (request.query == c.stopsAt) {
+        return Reply{.status = 429, .body = R"({"error":"no scans left","code":")" + c.code + "\"}"};
+      }
+      return Reply{.body = R"({"verdict":"clean","indicator":"ok","sources":[]})"};
+    });
+    Invocation how;
+    how.stdinText = "a\nb\n" + std::string(70'000, 'x') + "\n";
+    Result r = ulvenark({"lookup", "-"}, how);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
 TEST_F(FaultsTest, KeyFileWithoutReadPermission) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads a file of mode 000 all the same";
   TempDir home;
