@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
-#include "bridge/line_splitter.h"
 #include "bridge/message.h"
 #include "build_config.h"
 #include "client/api_key.h"
+#include "util/line_splitter.h"
 #include "util/unicode_space.h"
 
 namespace ulvenark {

@@ -128,6 +128,46 @@ TEST_F(LoginTest, WrongFormIsRefusedBeforeAnyRequest) {
   }
 }
 
+// A pasted line of any length is read to its end, but only what can still be
+// a key is kept: the outcome is the one the whole line gives, in little memory.
+TEST_F(LoginTest, EndlessLineIsReadInLittleMemory) {
+  constexpr std::size_t kMiB = 1'048'576;
+  TempDir dir;
+  const std::string zeros = dir.write("zeros", "");
+  fs::resize_file(zeros, 256 * kMiB);  // as from /dev/zero, but with an end
+  struct Case {
+    const char* what;
+    std::string stdinText;
+    std::string stdinFile;
+    bool saved;
+  } cases[] = {
+      {"a key after 64 MiB of white space", std::string(64 * kMiB, ' ') + kKey + "\t\n", "", true},
+      {"256 MiB of zeros", "", zeros, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir home;
+    Invocation how;
+    how.home = home.path();
+    how.stdinText = c.stdinText;
+    how.stdinFile = c.stdinFile;
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    if (!windowsProgram()) how.memoryLimit = 48 * kMiB;  // Wine needs more itself
+#endif
+    Result r = ulvenark({"login"}, how);
+    EXPECT_EQ(r.status, c.saved ? 0 : 2);
+    if (c.saved) {
+      EXPECT_EQ(r.out, kPrompt + "Saved to " + programKeyFile(home.path()) +
+                           ". free plan, 40 scans left today.\n");
+      EXPECT_EQ(r.err, "");
+      expectSaved(home, kKey);
+    } else {
+      EXPECT_EQ(r.out, kPrompt);
+      EXPECT_EQ(r.err, kNotAKey);
+    }
+  }
+}
+
 TEST_F(LoginTest, KeyTheServiceRefusesIsNotSaved) {
   struct Case {
     standin::Reply reply;

@@ -123,7 +123,9 @@ TEST_F(McpTest, EventLineOver64MiBIsDroppedAndMemoryStaysBounded) {
   // The line is held once, up to the limit, and never copied. (A sanitizer's
   // own memory would be measured too, and so would Wine's.)
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-  if (!windowsProgram()) EXPECT_LT(r.peakKib, 100 * 1024);
+  if (!windowsProgram()) {
+    EXPECT_LT(r.peakKib, 100 * 1024);
+  }
 #endif
 }
 
