@@ -213,7 +213,9 @@ Result run(const Invocation& how) {
   TempDir ownHome;
   std::string home = how.home.empty() ? ownHome.path() : how.home;
 
-  std::vector<std::string> argv = programCommand();
+  std::vector<std::string> argv = how.runUnder;
+  std::vector<std::string> program = programCommand();
+  argv.insert(argv.end(), program.begin(), program.end());
   argv.insert(argv.end(), how.args.begin(), how.args.end());
   std::vector<std::string> env = environmentFor(how, home);
   std::string keyFolder;  // the run's own, under Wine

@@ -29,6 +29,9 @@ class TempDir {
 
 struct Invocation {
   std::vector<std::string> args;
+  // A program that runs the one under test (a tracer, say): its command line
+  // goes before the program's.
+  std::vector<std::string> runUnder;
   // Added to (or, with an empty value, set empty in) the clean environment,
   // which holds only PATH, HOME and XDG_CONFIG_HOME (both inside `home`).
   std::map<std::string, std::string> env;

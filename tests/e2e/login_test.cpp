@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -217,6 +218,30 @@ TEST_F(LoginTest, KeyFileIsOwnerOnlyWhateverWasThereAndWhateverTheMask) {
     umask(previous);
     EXPECT_EQ(r.status, 0) << r.err;
     expectSaved(home, kKey);
+  }
+}
+
+// The new key file holds the key until it replaces the old one: a signal that
+// ends login meanwhile (here as login flushes it to disk) removes it too.
+TEST_F(LoginTest, SignalWhileTheKeyIsSavedLeavesNoNewFile) {
+  SKIP_FOR_WINDOWS("Windows has no such signals");
+  if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "strace cannot trace here";
+  }
+  const std::string old = "ulv_" + std::string(64, 'o');
+  for (const char* signal : {"INT", "TERM"}) {
+    SCOPED_TRACE(signal);
+    TempDir home;
+    fs::create_directories(fs::path(keyPath(home)).parent_path());
+    std::ofstream(keyPath(home)) << old << "\n";
+    Invocation how;
+    how.home = home.path();
+    how.runUnder = {"strace", "-f", "-o", "/dev/null", "-e", "trace=fsync",
+                    "-e", std::string("inject=fsync:signal=") + signal};
+    Result r = ulvenark({"login", kKey}, how);
+    EXPECT_EQ(r.status, 128 + (std::string(signal) == "INT" ? SIGINT : SIGTERM)) << r.err;
+    EXPECT_EQ(readFile(keyPath(home)), old + "\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(keyPath(home)).parent_path()), {}), 1);
   }
 }
 
