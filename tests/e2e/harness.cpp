@@ -81,11 +81,13 @@ std::vector<std::string> programCommand() {
   return {"wine", std::getenv("ULVENARK_E2E_PROGRAM")};
 }
 
-// The Wine prefix of this user, whatever HOME the program gets.
+// The Wine prefix the tests are given, or else the one beside the Windows
+// program (the build's own), whatever HOME the program gets.
 std::string winePrefix() {
   const char* prefix = std::getenv("WINEPREFIX");
   if (prefix != nullptr && *prefix != '\0') return prefix;
-  return thisUser().home + "/.wine";
+  return (std::filesystem::path(std::getenv("ULVENARK_E2E_PROGRAM")).parent_path() / "wine-prefix")
+      .string();
 }
 
 // Under Wine the program finds its key folder under AppData, which Wine sets

@@ -7,8 +7,8 @@
 import assert from "node:assert/strict";
 import http from "node:http";
 import { mkdtempSync, rmSync } from "node:fs";
-import { homedir, tmpdir } from "node:os";
-import { join } from "node:path";
+import { tmpdir } from "node:os";
+import { dirname, join } from "node:path";
 
 let sdk;
 try {
@@ -26,14 +26,15 @@ try {
 }
 
 const binary = process.argv[2];
-// The Windows build runs under Wine, in this user's Wine prefix.
+// The Windows build runs under Wine, in the Wine prefix its tests are given,
+// or else the one beside it.
 const windows = binary.endsWith(".exe");
 const launch = windows
   ? {
       command: "wine",
       args: [binary, "mcp"],
       env: {
-        WINEPREFIX: process.env.WINEPREFIX || join(homedir(), ".wine"),
+        WINEPREFIX: process.env.WINEPREFIX || join(dirname(binary), "wine-prefix"),
         WINEDEBUG: "-all",
         WINEDLLOVERRIDES: "winedbg.exe=d",
       },
