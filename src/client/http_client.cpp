@@ -134,8 +134,8 @@ int onRewind(void* user, curl_off_t, int) {
   });
 }
 
-// A request that may do harm twice (a POST spends a scan of the user's quota)
-// goes out once; one that may not, twice at most.
+// A GET may go out twice, as repeating it does no harm; any other request
+// once: a POST sent again would spend another scan of the user's quota.
 int sendsAllowed(std::string_view method) { return method == "GET" ? 2 : 1; }
 
 }  // namespace

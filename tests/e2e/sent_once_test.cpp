@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "client/http_client.h"
+#include "client/request.h"
 #include "harness.h"
 #include "raw_server.h"
 
@@ -104,6 +106,26 @@ TEST(SentOnce, APostIsNeverSentAgainAndAGetOnceMore) {
     EXPECT_EQ(r.err, err);
     for (const auto& [text, times] : c.sends) EXPECT_EQ(service.count(text), times) << text;
   }
+}
+
+// A run of `logs` makes one request, on a new connection; through one client,
+// as the bridge and the other commands use it, a second analysis goes out on
+// the first one's connection.
+TEST(SentOnce, ALogAnalysisFailsWithItsOwnCause) {
+  DroppingService service;
+  HttpClient http;
+  Api api(http, service.baseUrl());
+  auto analyze = [&](const char* text) {
+    return api.post("/logs/analyze",
+                    Value::object({{"logs", Value::array({Value::object({{"text", Value::string(text)}})})}}));
+  };
+  ASSERT_TRUE(analyze("first log"));
+  Expected<DecodedAnswer> second = analyze("second log");
+  ASSERT_FALSE(second);
+  EXPECT_EQ(second.error().message(), "could not reach " + service.baseUrl() + ": Empty reply from server");
+  ASSERT_NE(second.error().cause(), nullptr);
+  EXPECT_EQ(second.error().cause()->message(), "Empty reply from server");
+  EXPECT_EQ(service.count("second log"), 1);
 }
 
 }  // namespace
