@@ -11,6 +11,7 @@ using namespace std::chrono_literals;
 using NonBlockingInputTest = ServiceTest;
 
 TEST_F(NonBlockingInputTest, EveryReaderOfStandardInputWaitsForIt) {
+  SKIP_FOR_WINDOWS("a non-blocking descriptor is a Unix notion, which Wine hides in its own way");
   const std::string key = "ulv_" + std::string(64, 'k');
   struct Case {
     std::vector<std::string> args;
