@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "bridge/message.h"
@@ -88,7 +89,8 @@ class ThreadFailure {
     } catch (...) {
       {
         std::lock_guard hold(lock_);
-        if (!first_) first_ = std::current_exception();
+        if (!happened_) first_ = std::current_exception();
+        happened_ = true;
       }
       queues_.closeAll();
     }
@@ -96,17 +98,24 @@ class ThreadFailure {
 
   bool happened() {
     std::lock_guard hold(lock_);
-    return first_ != nullptr;
+    return happened_;
   }
 
+  // The exception goes with the throw, so that a flow left running (the
+  // reading one) holds no share of it.
   void throwIfAny() {
-    std::lock_guard hold(lock_);
-    if (first_) std::rethrow_exception(first_);
+    std::exception_ptr first;
+    {
+      std::lock_guard hold(lock_);
+      first = std::exchange(first_, nullptr);
+    }
+    if (first) std::rethrow_exception(first);
   }
 
  private:
   Queues& queues_;
   std::mutex lock_;
+  bool happened_ = false;
   std::exception_ptr first_;
 };
 
