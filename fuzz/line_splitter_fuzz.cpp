@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bridge/line_splitter.h"
+#include "util/line_splitter.h"
 #include "checks.h"
 
 namespace {

@@ -2,14 +2,16 @@
 
 #include <cstddef>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
-#include "bridge/line_splitter.h"
 #include "bridge/message.h"
-#include "platform/file.h"
+#include "client/read_input.h"
+#include "util/line_splitter.h"
 #include "util/unicode_space.h"
 
 namespace ulvenark {
@@ -19,20 +21,6 @@ namespace {
 constexpr std::size_t kInputBufferBytes = 1'048'576;
 constexpr std::size_t kAnswerQueueSize = 16;
 constexpr std::size_t kMaxRelays = 8;
-
-// Calls `onLine` with each line of `fd`, the last one also without a line
-// feed. A read error ends the input as its end does, silently.
-template <class OnLine>
-void readLines(int fd, OnLine&& onLine) {
-  std::vector<char> buffer(kInputBufferBytes);
-  LineSplitter lines;
-  for (;;) {
-    std::ptrdiff_t n = platform::readSome(fd, buffer.data(), buffer.size());
-    if (n <= 0) break;
-    lines.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), onLine);
-  }
-  lines.finish(onLine);
-}
 
 // The only writer of `output`: one answer, one line, one write.
 void writeAnswers(AnswerQueue& answers, Writer& output) {
@@ -51,7 +39,8 @@ void forwardLine(std::string_view message, const Relay& relay, AnswerQueue& answ
   if (failure && !id.empty() && id != "null") answers.push(errorAnswer(id, failure->message()));
 }
 
-// The queues between the reading flow, the relay tasks and the writer.
+// The queues between the reading flow, the relay tasks and the writer, and the
+// signal that the reading flow has ended.
 struct Queues {
   // A slot is taken (an entry put in) before a message is handed to a relay
   // task and given back when its relay has ended, so reading pauses while all
@@ -61,12 +50,15 @@ struct Queues {
   AnswerQueue answers{kAnswerQueueSize};
   BoundedQueue<Slot> slots{kMaxRelays};
   BoundedQueue<std::string> messages{kMaxRelays};  // never more than the slots taken
+  // Holds nothing: closed once the input has been read, or on a failure.
+  BoundedQueue<Slot> inputRead{1};
 
   // Lets every flow that waits on a queue go on, for good.
   void closeAll() {
     messages.close();
     slots.close();
     answers.close();
+    inputRead.close();
   }
 };
 
@@ -84,8 +76,8 @@ class ClosedOnExit {
 };
 
 // The first exception of the bridge's threads. The thread it ends closes the
-// queues, since the flows around it would wait on it for ever, and the
-// reading flow throws it on at its next line or at the end of the input.
+// queues, since the flows around it would wait on it for ever, and bridge()
+// throws it on.
 class ThreadFailure {
  public:
   explicit ThreadFailure(Queues& queues) : queues_(queues) {}
@@ -97,7 +89,8 @@ class ThreadFailure {
     } catch (...) {
       {
         std::lock_guard hold(lock_);
-        if (!first_) first_ = std::current_exception();
+        if (!happened_) first_ = std::current_exception();
+        happened_ = true;
       }
       queues_.closeAll();
     }
@@ -105,25 +98,60 @@ class ThreadFailure {
 
   bool happened() {
     std::lock_guard hold(lock_);
-    return first_ != nullptr;
+    return happened_;
   }
 
+  // The exception goes with the throw, so that a flow left running (the
+  // reading one) holds no share of it.
   void throwIfAny() {
-    std::lock_guard hold(lock_);
-    if (first_) std::rethrow_exception(first_);
+    std::exception_ptr first;
+    {
+      std::lock_guard hold(lock_);
+      first = std::exchange(first_, nullptr);
+    }
+    if (first) std::rethrow_exception(first);
   }
 
  private:
   Queues& queues_;
   std::mutex lock_;
+  bool happened_ = false;
   std::exception_ptr first_;
 };
+
+// What the flows share. The reading flow may outlive bridge() (see there), so
+// it holds a share of its own.
+struct Shared {
+  Queues queues;
+  ThreadFailure failure{queues};
+};
+
+// Hands each message, one a line, to a relay task once a slot is free. After
+// a failure nothing more is read.
+void readMessages(int input, Queues& queues, ThreadFailure& failure) {
+  std::vector<char> buffer(kInputBufferBytes);
+  LineSplitter lines;
+  auto queueLine = [&](LineSplitter::Line line) {
+    std::string_view message = trimSpace(line.bytes());
+    if (message.empty()) return;
+    queues.slots.push({});
+    queues.messages.push(line.take(message));
+  };
+  readPieces(input, buffer, [&](std::string_view piece) {
+    lines.feed(piece, queueLine);
+    return !failure.happened();
+  });
+  // A read error ends the input as its end does, silently; a last line
+  // without a line feed is relayed either way.
+  lines.finish(queueLine);
+}
 
 }  // namespace
 
 void bridge(int input, Writer& output, const Relay& relay) {
-  Queues queues;
-  ThreadFailure failure(queues);
+  auto shared = std::make_shared<Shared>();
+  Queues& queues = shared->queues;
+  ThreadFailure& failure = shared->failure;
   std::jthread writer;
   std::vector<std::jthread> relays;
   relays.reserve(kMaxRelays);
@@ -141,13 +169,15 @@ void bridge(int input, Writer& output, const Relay& relay) {
     });
   }
 
-  readLines(input, [&](LineSplitter::Line line) {
-    failure.throwIfAny();
-    std::string_view message = trimSpace(line.bytes());
-    if (message.empty()) return;
-    queues.slots.push({});
-    queues.messages.push(line.take(message));
-  });
+  // Reading runs beside, so that a failed writer or relay ends the bridge at
+  // once rather than at the next line. A read cannot be cut short, so that
+  // flow is not waited for: it may still be in its last read when the bridge
+  // has ended.
+  std::thread([shared, input] {
+    shared->failure.run([&] { readMessages(input, shared->queues, shared->failure); });
+    shared->queues.inputRead.close();
+  }).detach();
+  queues.inputRead.pop();
   failure.throwIfAny();
 
   // Holding every slot means every relay has ended and queued all it had.

@@ -60,6 +60,42 @@ Scan scan(std::string_view text) {
   return found;
 }
 
+// A string's raw text with its characters escaped as the program writes them;
+// its escapes stay as they are, so each stands for what it stood for before,
+// a lone surrogate included.
+void appendRawString(std::string& out, std::string_view raw, JsonStyle style) {
+  while (!raw.empty()) {
+    std::size_t escape = raw.find('\\');
+    std::string_view plain = raw.substr(0, escape);
+    std::string quoted = toJsonString(plain, style);
+    out.append(quoted, 1, quoted.size() - 2);
+    if (escape == std::string_view::npos) break;
+    std::size_t length = raw[escape + 1] == 'u' ? 6 : 2;  // \uXXXX or \n, \", ...
+    out += raw.substr(escape, length);
+    raw.remove_prefix(escape + length);
+  }
+}
+
+// The id, checked JSON text, as the same JSON value: white space outside
+// strings dropped.
+std::string compactId(std::string_view id, JsonStyle style) {
+  std::string out;
+  for (std::size_t at = 0; at < id.size();) {
+    if (id[at] == '"') {
+      std::size_t end = endOfString(id, at);
+      out += '"';
+      appendRawString(out, id.substr(at + 1, end - at - 2), style);
+      out += '"';
+      at = end;
+    } else if (isJsonSpace(id[at])) {
+      ++at;
+    } else {
+      out += id[at++];
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 bool isJson(std::string_view bytes) { return valueStart(bytes).has_value(); }
@@ -74,12 +110,9 @@ AnswerCheck checkAnswer(std::string_view body) {
 
 std::string errorAnswer(std::string_view id, std::string_view text) {
   constexpr JsonStyle kStyle{.indent = false, .escapeHtml = true};
-  // The id is written anew from its value: white space outside strings goes,
-  // and bytes that are not UTF-8 become \ufffd.
-  std::optional<Value> idValue = decodeJson(id);
   // Members in ascending order, like every object the program writes.
   return R"({"error":{"code":-32000,"message":)" + toJsonString(text, kStyle) + R"(},"id":)" +
-         (idValue ? toJson(*idValue, kStyle) : std::string("null")) + R"(,"jsonrpc":"2.0"})";
+         compactId(id, kStyle) + R"(,"jsonrpc":"2.0"})";
 }
 
 }  // namespace ulvenark

@@ -4,11 +4,10 @@
 #include <utility>
 #include <vector>
 
-#include "bridge/line_splitter.h"
 #include "bridge/message.h"
 #include "build_config.h"
 #include "client/api_key.h"
-#include "client/capped_body.h"
+#include "util/line_splitter.h"
 #include "util/unicode_space.h"
 
 namespace ulvenark {
@@ -16,11 +15,12 @@ namespace ulvenark {
 namespace {
 
 // Takes the answer as it arrives: an event stream line by line straight into
-// the queue (a line longer than the cap of a body ends the stream), any other
-// body (up to that cap) for checking once it is whole.
+// the queue (a line longer than its cap ends the stream), any other body (up
+// to the cap of a body) for checking once it is whole.
 class AnswerReceiver final : public HttpReceiver {
  public:
-  explicit AnswerReceiver(AnswerQueue& answers) : answers_(answers) {}
+  AnswerReceiver(AnswerQueue& answers, std::size_t maxLineBytes)
+      : answers_(answers), lines_(maxLineBytes) {}
 
   bool start(int status, std::string_view contentType, std::optional<std::uint64_t> length) override {
     status_ = status;
@@ -59,7 +59,7 @@ class AnswerReceiver final : public HttpReceiver {
   AnswerQueue& answers_;
   std::optional<int> status_;
   bool isStream_ = false;
-  LineSplitter lines_{kMaxBodyBytes};
+  LineSplitter lines_;
   bool lineTooLong_ = false;
   CappedBody body_;
 };
@@ -78,11 +78,12 @@ std::vector<std::string> headerLines() {
 }  // namespace
 
 std::optional<Error> relay(HttpClient& http, const std::string& baseAddress,
-                           std::string_view message, AnswerQueue& answers) {
+                           std::string_view message, AnswerQueue& answers,
+                           std::size_t maxLineBytes) {
   MemoryBody body(message);
   HttpRequest request{
       .method = "POST", .url = baseAddress + "/mcp", .headers = headerLines(), .body = &body};
-  AnswerReceiver receiver(answers);
+  AnswerReceiver receiver(answers, maxLineBytes);
   std::optional<HttpFailure> failure = http.exchange(request, receiver);
   if (failure && !receiver.status()) {
     if (failure->kind == HttpFailure::Kind::NoRequest) return std::move(failure->cause);

@@ -1,10 +1,10 @@
 #include "checks/indicator_list.h"
 
-#include <cerrno>
 #include <cstring>
 #include <string_view>
 
-#include "platform/file.h"
+#include "client/read_input.h"
+#include "util/line_splitter.h"
 #include "util/unicode_space.h"
 
 namespace ulvenark {
@@ -18,12 +18,12 @@ constexpr std::size_t kMaxLine = 65536;  // bytes, the line feed included
 // end can say where it happened.
 class ListBuilder {
  public:
-  // Takes one line without its line feed; false once reading must stop.
+  // Takes one line, its line end included; false once reading must stop.
   bool addLine(std::string_view line) {
     // With 2,000 held, the next line is read only to be dropped.
     if (full()) return false;
     ++lines_;
-    // Trimming also takes off the carriage return of a CRLF line end.
+    // Trimming also takes off the line end, a CRLF one included.
     std::string_view indicator = trimSpace(line);
     if (!indicator.empty() && indicator.front() != '#') list_.indicators.emplace_back(indicator);
     return true;
@@ -59,25 +59,24 @@ class ListBuilder {
 
 IndicatorList readList(int fd) {
   ListBuilder list;
-  std::string line;  // the line read so far
+  // A line of 65,536 bytes may still be the last one, without a line feed.
+  LineSplitter lines(kMaxLine);
+  bool enough = false;
+  bool tooLong = false;
+  auto takeLine = [&](std::string_view line) {
+    if (enough || tooLong) return;
+    tooLong = line.size() > kMaxLine;  // 65,536 bytes and a line feed
+    if (!tooLong) enough = !list.addLine(line);
+  };
   char chunk[16384];
-  while (true) {
-    std::ptrdiff_t n = platform::readSome(fd, chunk, sizeof chunk);
-    if (n < 0) return list.readFailed(errno);  // the unfinished line is dropped
-    if (n == 0) break;
-    std::string_view rest(chunk, static_cast<std::size_t>(n));
-    for (std::size_t end; (end = rest.find('\n')) != std::string_view::npos;
-         rest.remove_prefix(end + 1)) {
-      if (line.size() + end + 1 > kMaxLine) return list.lineTooLong();
-      line.append(rest.substr(0, end));
-      if (!list.addLine(line)) return list.take();
-      line.clear();
-    }
-    if (line.size() + rest.size() > kMaxLine) return list.lineTooLong();
-    line.append(rest);
-  }
-  // A last line without a line feed counts too.
-  if (!line.empty()) list.addLine(line);
+  ReadEnd end = readPieces(fd, chunk, [&](std::string_view piece) {
+    if (!lines.feed(piece, takeLine)) tooLong = true;
+    return !enough && !tooLong;
+  });
+  if (enough) return list.take();
+  if (tooLong) return list.lineTooLong();
+  if (end.why == ReadEnd::Why::Failed) return list.readFailed(end.error);  // the unfinished line is dropped
+  lines.finish(takeLine);  // a last line without a line feed counts too
   return list.take();
 }
 

@@ -86,12 +86,18 @@ int runLookup(Context& ctx, std::span<const std::string> args) {
     args = fromInput.indicators;
   }
   Lookups lookups(ctx.api, ctx.clock);
+  bool stopped = false;
   int status = each(
       ctx.settings, ctx.io, args,
-      [&](const std::string& indicator) { return lookups.lookupOne(indicator); }, showLookup);
+      [&](const std::string& indicator) {
+        Expected<DecodedAnswer> answer = lookups.lookupOne(indicator);
+        stopped = !answer && stopsTheRun(answer.error());
+        return answer;
+      },
+      showLookup);
   // What was read has been looked up, but a list cut short must not pass for
-  // a clean one.
-  if (!fromInput.cutShort.empty()) {
+  // a clean one; a stop code has ended the run before that is told.
+  if (!stopped && !fromInput.cutShort.empty()) {
     ctx.io.err().write(fromInput.cutShort + "\n");
     return 2;
   }

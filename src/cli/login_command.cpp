@@ -1,9 +1,10 @@
 #include "cli/login_command.h"
 
-#include <cstdio>
+#include <string_view>
 
 #include "build_config.h"
 #include "client/login.h"
+#include "client/read_input.h"
 #include "platform/system.h"
 #include "present/display.h"
 
@@ -11,15 +12,17 @@ namespace ulvenark {
 
 namespace {
 
-// One line of standard input with its line feed, or up to the end of input;
-// a read error keeps what came before it.
-std::string readLine() {
-  std::string line;
-  for (int c = std::getchar(); c != EOF; c = std::getchar()) {
-    line += static_cast<char>(c);
-    if (c == '\n') break;
-  }
-  return line;
+// One line of standard input with its line feed, or up to the end of input,
+// however long; a read error keeps what came before it.
+std::string readKeyLine() {
+  PastedKey key;
+  char buffer[4096];
+  readPieces(0, buffer, [&](std::string_view piece) {
+    std::size_t end = piece.find('\n');
+    key.add(piece.substr(0, end == std::string_view::npos ? end : end + 1));
+    return end == std::string_view::npos;
+  });
+  return key.candidate();
 }
 
 // At a terminal the key is not shown while it is pasted; echo goes off before
@@ -28,7 +31,7 @@ std::string askForKey(Output& io) {
   platform::HiddenInput hidden(0);
   io.out().write(std::string("Create a key at ") + build::kSiteAddress +
                  "/dashboard?tab=api and paste it here: ");
-  std::string line = readLine();
+  std::string line = readKeyLine();
   if (hidden.active()) io.out().write("\n");  // the line end the terminal did not show
   return line;
 }

@@ -20,12 +20,12 @@ int present(const Settings& settings, Output& io, const DecodedAnswer& answer, c
   return view(io, answer);
 }
 
+}  // namespace
+
 bool stopsTheRun(const Error& error) {
   const Error* api = error.findApi();
   return api != nullptr && (api->code() == "bad_key" || api->code() == "limit");
 }
-
-}  // namespace
 
 int each(const Settings& settings, Output& io, std::span<const std::string> arguments,
          const FetchStep& fetch, const View& view) {

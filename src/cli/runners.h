@@ -21,6 +21,10 @@ using View = std::function<int(Output& io, const DecodedAnswer& answer)>;
 int each(const Settings& settings, Output& io, std::span<const std::string> arguments,
          const FetchStep& fetch, const View& view);
 
+// True for an error that ends a run of `each` at once: the service's codes
+// "bad_key" and "limit".
+bool stopsTheRun(const Error& error);
+
 // Shows the answer of a command's single request, or dies with its error.
 int single(const Settings& settings, Output& io, const Expected<DecodedAnswer>& result,
            const View& view);

@@ -3,7 +3,6 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <exception>
 #include <mutex>
 #include <new>
@@ -34,6 +33,10 @@ struct Transfer {
   CURL* easy;
   HttpReceiver& receiver;
   BodySource* body;
+  const char* errorText;  // libcurl's text of the failure so far, empty for none
+  int sendsAllowed;
+  int sends = 0;
+  std::optional<Error> resendRefused{};  // the failure that would have been sent again
   bool started = false;  // the receiver has been given the answer's header
   bool stopped = false;  // the receiver asked to stop
   std::optional<Error> readError{};
@@ -101,13 +104,39 @@ std::size_t onRead(char* buf, std::size_t size, std::size_t count, void* user) {
   });
 }
 
-int onSeek(void* user, curl_off_t offset, int origin) {
+// Refuses to send a request once more: what libcurl said of the connection
+// it went out on (of one closed without a word it says nothing until the
+// request has failed, and then this) is the failure.
+void refuseResend(Transfer& t) {
+  t.resendRefused = Error(t.errorText[0] != '\0' ? t.errorText : "Empty reply from server");
+}
+
+// Called before the request goes out, and again each time libcurl would send
+// it once more: it does so when the reused connection the request went out on
+// closed before any byte of the answer came (a connection the server had
+// already dropped), up to several times.
+int onSend(void* user, char*, char*, int, int) {
   Transfer& t = *static_cast<Transfer*>(user);
-  return guarded(t, CURL_SEEKFUNC_FAIL, [&] {
-    bool back = offset == 0 && origin == SEEK_SET && t.body->rewind();
-    return back ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_CANTSEEK;
+  return guarded(t, CURL_PREREQFUNC_ABORT, [&] {
+    if (++t.sends <= t.sendsAllowed) return CURL_PREREQFUNC_OK;
+    refuseResend(t);
+    return CURL_PREREQFUNC_ABORT;
   });
 }
+
+// libcurl rewinds a body it has begun to send only to send its request again,
+// before onSend is asked; a request with a body is sent once.
+int onRewind(void* user, curl_off_t, int) {
+  Transfer& t = *static_cast<Transfer*>(user);
+  return guarded(t, CURL_SEEKFUNC_FAIL, [&] {
+    refuseResend(t);
+    return CURL_SEEKFUNC_FAIL;
+  });
+}
+
+// A GET may go out twice, as repeating it does no harm; any other request
+// once: a POST sent again would spend another scan of the user's quota.
+int sendsAllowed(std::string_view method) { return method == "GET" ? 2 : 1; }
 
 }  // namespace
 
@@ -195,8 +224,12 @@ std::optional<HttpFailure> HttpClient::exchange(const HttpRequest& request,
   std::unique_ptr<CURL, Pool::Lease> easy(pool_->take(), Pool::Lease{pool_.get()});
   if (!easy) return HttpFailure{Kind::Transport, Error(curl_easy_strerror(CURLE_OUT_OF_MEMORY))};
   CURL* e = easy.get();
-  Transfer transfer{.easy = e, .receiver = receiver, .body = request.body};
   char errorText[CURL_ERROR_SIZE] = "";
+  Transfer transfer{.easy = e,
+                    .receiver = receiver,
+                    .body = request.body,
+                    .errorText = errorText,
+                    .sendsAllowed = sendsAllowed(request.method)};
   curl_easy_setopt(e, CURLOPT_CURLU, url.get());
   curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, std::string(request.method).c_str());
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -214,13 +247,15 @@ std::optional<HttpFailure> HttpClient::exchange(const HttpRequest& request,
   curl_easy_setopt(e, CURLOPT_HEADERDATA, &transfer);
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &onBody);
   curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, &onSend);
+  curl_easy_setopt(e, CURLOPT_PREREQDATA, &transfer);
   if (request.body != nullptr) {
     std::optional<std::uint64_t> size = request.body->size();
     curl_easy_setopt(e, CURLOPT_POST, 1L);
     curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, size ? static_cast<curl_off_t>(*size) : -1);
     curl_easy_setopt(e, CURLOPT_READFUNCTION, &onRead);
     curl_easy_setopt(e, CURLOPT_READDATA, &transfer);
-    curl_easy_setopt(e, CURLOPT_SEEKFUNCTION, &onSeek);
+    curl_easy_setopt(e, CURLOPT_SEEKFUNCTION, &onRewind);
     curl_easy_setopt(e, CURLOPT_SEEKDATA, &transfer);
     // Otherwise curl waits a second for a "100 Continue" that many servers never send.
     appendHeader(headers, "Expect:");
@@ -230,6 +265,7 @@ std::optional<HttpFailure> HttpClient::exchange(const HttpRequest& request,
   CURLcode rc = curl_easy_perform(e);
   if (transfer.thrown) std::rethrow_exception(transfer.thrown);
   if (rc == CURLE_OK || transfer.stopped) return std::nullopt;
+  if (transfer.resendRefused) return HttpFailure{Kind::Transport, *transfer.resendRefused};
   if (transfer.readError) return HttpFailure{Kind::Transport, *transfer.readError};
   Kind kind = rc == CURLE_URL_MALFORMAT || rc == CURLE_UNSUPPORTED_PROTOCOL ? Kind::NoRequest
                                                                             : Kind::Transport;

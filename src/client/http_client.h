@@ -23,9 +23,6 @@ class BodySource {
   // The length when it is known before sending; without one the body goes out
   // in chunked coding.
   virtual std::optional<std::uint64_t> size() const { return std::nullopt; }
-  // Starts again from the first byte, for when the request must be sent again
-  // (a reused connection found closed); false when the source cannot.
-  virtual bool rewind() { return false; }
 };
 
 // A body held in memory, of known length. The bytes must outlive the exchange.
@@ -34,10 +31,6 @@ class MemoryBody final : public BodySource {
   explicit MemoryBody(std::string_view bytes) : bytes_(bytes) {}
   Expected<std::size_t> read(char* buf, std::size_t cap) override;
   std::optional<std::uint64_t> size() const override { return bytes_.size(); }
-  bool rewind() override {
-    offset_ = 0;
-    return true;
-  }
 
  private:
   std::string_view bytes_;

@@ -8,6 +8,23 @@
 
 namespace ulvenark {
 
+// A key pasted on a line of any length, taken as it is read: only what can
+// still be a key is kept, so memory stays small while the outcome is the one
+// the whole line would give.
+class PastedKey {
+ public:
+  // The next piece of the line.
+  void add(std::string_view piece);
+  // What to check as the key (white space around it aside).
+  const std::string& candidate() const { return held_; }
+
+ private:
+  void compact();
+
+  std::string held_;
+  bool noKey_ = false;  // held_ is already more than a key can be
+};
+
 // The account's plan and quota, which also proves that the key in use works.
 Expected<DecodedAnswer> getAccount(Api& api);
 

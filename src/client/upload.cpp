@@ -76,15 +76,14 @@ std::string quotedName(std::string_view name) {
 FormBody::FormBody(int fd, std::string path, std::string_view boundary, std::string_view fileName)
     : fd_(fd),
       path_(std::move(path)),
-      opening_("--" + std::string(boundary) +
+      closing_("\r\n--" + std::string(boundary) + "--\r\n"),
+      pending_("--" + std::string(boundary) +
                "\r\n"
                "Content-Disposition: form-data; name=\"file\"; filename=\"" +
                quotedName(fileName) +
                "\"\r\n"
                "Content-Type: application/octet-stream\r\n"
-               "\r\n"),
-      closing_("\r\n--" + std::string(boundary) + "--\r\n"),
-      pending_(opening_) {}
+               "\r\n") {}
 
 Expected<std::size_t> FormBody::read(char* buf, std::size_t cap) {
   if (pending_.empty() && !fileDone_) {
@@ -98,13 +97,6 @@ Expected<std::size_t> FormBody::read(char* buf, std::size_t cap) {
   std::copy_n(pending_.data(), n, buf);
   pending_.erase(0, n);
   return n;
-}
-
-bool FormBody::rewind() {
-  if (!platform::seekTo(fd_, 0)) return false;
-  pending_ = opening_;
-  fileDone_ = false;
-  return true;
 }
 
 Expected<DecodedAnswer> upload(Api& api, const std::string& path) {

@@ -27,12 +27,10 @@ class FormBody final : public BodySource {
  public:
   FormBody(int fd, std::string path, std::string_view boundary, std::string_view fileName);
   Expected<std::size_t> read(char* buf, std::size_t cap) override;
-  bool rewind() override;
 
  private:
   int fd_;
   std::string path_;
-  std::string opening_;
   std::string closing_;
   std::string pending_;  // what is left of the opening or the closing
   bool fileDone_ = false;

@@ -17,8 +17,10 @@ int openForReading(const std::string& path, bool noWait = false);
 
 void closeFile(int fd);
 
-// Reads at most `size` bytes, retrying when a signal interrupts. Gives the
-// count read, 0 at the end, or -1 with errno set.
+// Reads at most `size` bytes, retrying when a signal interrupts. A
+// non-blocking descriptor that has nothing to read yet is waited for, as a
+// blocking one would be. Gives the count read, 0 at the end, or -1 with errno
+// set.
 std::ptrdiff_t readSome(int fd, char* buffer, std::size_t size);
 
 // Writes at most `size` bytes, retrying when a signal interrupts. A

@@ -40,7 +40,8 @@ std::optional<Error> makePrivateFolders(const std::string& folder);
 // Replaces the file at `path` with `contents` in one step: they go to a new
 // owner-only (0600) file beside it, are flushed to disk, and that file is
 // renamed over `path`. A failure leaves `path` as it was and removes the new
-// file. When `path` is a symbolic link, the file it leads to is the one
+// file, and so does an interrupt, quit, hang-up or termination signal that
+// ends the process meanwhile (on systems that have them). When `path` is a symbolic link, the file it leads to is the one
 // replaced and the link stays. On failure: "<path>: <the system's reason>".
 std::optional<Error> replacePrivateFile(const std::string& path, std::string_view contents);
 

@@ -165,14 +165,6 @@ TEST_F(FaultsTest, BrokenAndSlowAnswers) {
        internalError + "\n" + mcpError("the server answered 500"),
        "",
        0},
-      {"event line one byte over 64 MiB",
-       {"mcp"},
-       "POST /mcp",
-       {.contentType = "text/event-stream",
-        .chunks = {{.bytes = event}, {.bytes = "data: " + std::string(kAnswerLimit - 5, 'x') + "\n"}}},
-       "{\"n\":1}\n" + mcpError("the connection was cut"),
-       "",
-       0},
       {"MCP JSON answer cut mid-body",
        {"mcp"},
        "POST /mcp",
@@ -427,6 +419,36 @@ TEST_F(FaultsTest, ListCutShortOnStandardInput) {
     std::vector<std::string> sent;
     for (const standin::ReceivedRequest& request : service.requests()) sent.push_back(request.query);
     EXPECT_EQ(sent, c.sent);
+  }
+}
+
+// A stop code ends the run at once, before a list cut short is told.
+TEST_F(FaultsTest, StopCodeEndsTheRunBeforeAListCutShortIsTold) {
+  const std::string clean = "CLEAN  ok\n  Listed by        no source\n";
+  struct Case {
+    const char* name;
+    std::string stopsAt;  // the query answered with the stop code
+    std::string code;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"limit at the first", "q=a", "limit", "", "a: no scans left\n"},
+      {"bad_key at the second", "q=b", "bad_key", clean, "b: no scans left\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    service.setHandler("GET", "/api/v1/lookup", [&](const standin::ReceivedRequest& request) {
+      if (request.query == c.stopsAt) {
+        return Reply{.status = 429, .body = R"({"error":"no scans left","code":")" + c.code + "\"}"};
+      }
+      return Reply{.body = R"({"verdict":"clean","indicator":"ok","sources":[]})"};
+    });
+    Invocation how;
+    how.stdinText = "a\nb\n" + std::string(70'000, 'x') + "\n";
+    Result r = ulvenark({"lookup", "-"}, how);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
   }
 }
 

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
@@ -89,11 +90,13 @@ std::vector<std::string> programCommand() {
   return {program};
 }
 
-// The Wine prefix of this user, whatever HOME the program gets.
+// The Wine prefix the tests are given, or else the one beside the Windows
+// program (the build's own), whatever HOME the program gets.
 std::string winePrefix() {
   const char* prefix = std::getenv("WINEPREFIX");
   if (prefix != nullptr && *prefix != '\0') return prefix;
-  return thisUser().home + "/.wine";
+  return (std::filesystem::path(std::getenv("ULVENARK_E2E_PROGRAM")).parent_path() / "wine-prefix")
+      .string();
 }
 
 // Under Wine the program finds its key folder under AppData, which Wine sets
@@ -221,7 +224,9 @@ Result run(const Invocation& how) {
   TempDir ownHome;
   std::string home = how.home.empty() ? ownHome.path() : how.home;
 
-  std::vector<std::string> argv = programCommand();
+  std::vector<std::string> argv = how.runUnder;
+  std::vector<std::string> program = programCommand();
+  argv.insert(argv.end(), program.begin(), program.end());
   argv.insert(argv.end(), how.args.begin(), how.args.end());
   std::vector<std::string> env = environmentFor(how, home);
   std::string keyFolder;  // the run's own, under Wine
@@ -239,8 +244,9 @@ Result run(const Invocation& how) {
   Input in = makeInput(how.stdinTerminal);
   Channel out = makeChannel(how.stdoutTerminal);
   Channel err = makeChannel(how.stderrTerminal);
-  // Only the program's end: the flag belongs to the open file, not the pipe.
+  // Only the program's ends: the flag belongs to the open file, not the pipe.
   if (how.stdoutNonBlocking) fcntl(out.childEnd, F_SETFL, O_NONBLOCK);
+  if (how.stdinNonBlocking) fcntl(in.childEnd, F_SETFL, O_NONBLOCK);
   int stdinFile = -1;
   if (!how.stdinFile.empty()) {
     stdinFile = open(how.stdinFile.c_str(), O_RDONLY | O_CLOEXEC);
@@ -277,6 +283,10 @@ Result run(const Invocation& how) {
   // echo), so that neither side can block the other.
   signal(SIGPIPE, SIG_IGN);
   Result result;
+  // The parts of standard input in order, each with what it waits for.
+  std::vector<Invocation::LaterInput> parts = {{how.stdinAfter, how.stdinText}};
+  parts.insert(parts.end(), how.stdinLater.begin(), how.stdinLater.end());
+  std::size_t part = 0;
   std::string_view pending = how.stdinText;
   bool feeding = true;
   auto finishInput = [&] {
@@ -286,21 +296,32 @@ Result run(const Invocation& how) {
       in.parentEnd = -1;
     }
   };
-  if (pending.empty()) finishInput();
+  // Past the end of a part: the next one that has bytes, or the end.
+  auto nextPart = [&] {
+    while (pending.empty() && ++part < parts.size()) pending = parts[part].text;
+    if (pending.empty()) finishInput();
+  };
+  if (pending.empty()) nextPart();
   using Clock = std::chrono::steady_clock;
+  const Clock::time_point started = Clock::now();
   const bool limited = how.timeLimit.count() > 0;
-  const Clock::time_point deadline = Clock::now() + how.timeLimit;
+  const Clock::time_point deadline = started + how.timeLimit;
   bool killed = false;
   bool outOpen = true, errOpen = true, echoOpen = in.terminal;
   while (outOpen || errOpen) {
-    bool feedNow = feeding && result.out.find(how.stdinAfter) != std::string::npos;
+    bool paused = part == 0 && Clock::now() - started < how.stdinPause;
+    bool feedNow = feeding && !paused && result.out.find(parts[part].after) != std::string::npos;
     pollfd fds[4] = {{outOpen ? out.parentEnd : -1, POLLIN, 0},
                      {errOpen ? err.parentEnd : -1, POLLIN, 0},
                      {feedNow ? in.parentEnd : -1, POLLOUT, 0},
                      {echoOpen ? in.parentEnd : -1, POLLIN, 0}};
+    // Woken for the time limit, and for the end of the pause.
+    std::optional<Clock::time_point> wakeAt;
+    if (limited && !killed) wakeAt = deadline;
+    if (feeding && paused) wakeAt = std::min(wakeAt.value_or(Clock::time_point::max()), started + how.stdinPause);
     int wait = -1;
-    if (limited && !killed) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (wakeAt) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*wakeAt - Clock::now());
       wait = static_cast<int>(std::max<long long>(left.count(), 0));
     }
     int ready = poll(fds, 4, wait);
@@ -308,9 +329,11 @@ Result run(const Invocation& how) {
       if (errno == EINTR) continue;
       break;
     }
-    if (ready == 0) {  // out of time: the streams close as the program goes
-      kill(pid, SIGKILL);
-      killed = true;
+    if (ready == 0) {
+      if (limited && !killed && Clock::now() >= deadline) {
+        kill(pid, SIGKILL);  // out of time: the streams close as the program goes
+        killed = true;
+      }
       continue;
     }
     if (fds[0].revents != 0) {
@@ -321,8 +344,11 @@ Result run(const Invocation& how) {
     if (fds[2].revents != 0) {
       ssize_t n = write(in.parentEnd, pending.data(), pending.size());
       if (n > 0) pending.remove_prefix(static_cast<size_t>(n));
-      if (n < 0 && errno != EINTR && errno != EAGAIN) pending = {};
-      if (pending.empty()) finishInput();
+      if (n < 0 && errno != EINTR && errno != EAGAIN) {
+        finishInput();
+      } else if (pending.empty()) {
+        nextPart();
+      }
     }
     if (fds[3].revents != 0) echoOpen = drain(in.parentEnd, result.echoed);
   }

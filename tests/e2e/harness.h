@@ -29,6 +29,9 @@ class TempDir {
 
 struct Invocation {
   std::vector<std::string> args;
+  // A program that runs the one under test (a tracer, say): its command line
+  // goes before the program's.
+  std::vector<std::string> runUnder;
   // Added to (or, with an empty value, set empty in) the clean environment,
   // which holds only PATH, HOME and XDG_CONFIG_HOME (both inside `home`).
   std::map<std::string, std::string> env;
@@ -36,6 +39,17 @@ struct Invocation {
   std::string stdinText;           // standard input; closed after it (not on a terminal)
   // Holds back stdinText until standard output shows this text (a prompt).
   std::string stdinAfter;
+  // And until this long after the start.
+  std::chrono::milliseconds stdinPause{0};
+  // More standard input after stdinText, each part held back until standard
+  // output shows its `after` text.
+  struct LaterInput {
+    std::string after;
+    std::string text;
+  };
+  std::vector<LaterInput> stdinLater;
+  // Standard input a non-blocking pipe (as some parents leave it).
+  bool stdinNonBlocking = false;
   // A pseudo-terminal for standard input, in its usual line mode with echo on,
   // and the program's controlling terminal, so "\x03" interrupts it. It stays
   // open: a program that reads to the end needs "\x04" in stdinText.

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -128,6 +129,46 @@ TEST_F(LoginTest, WrongFormIsRefusedBeforeAnyRequest) {
   }
 }
 
+// A pasted line of any length is read to its end, but only what can still be
+// a key is kept: the outcome is the one the whole line gives, in little memory.
+TEST_F(LoginTest, EndlessLineIsReadInLittleMemory) {
+  constexpr std::size_t kMiB = 1'048'576;
+  TempDir dir;
+  const std::string zeros = dir.write("zeros", "");
+  fs::resize_file(zeros, 256 * kMiB);  // as from /dev/zero, but with an end
+  struct Case {
+    const char* what;
+    std::string stdinText;
+    std::string stdinFile;
+    bool saved;
+  } cases[] = {
+      {"a key after 64 MiB of white space", std::string(64 * kMiB, ' ') + kKey + "\t\n", "", true},
+      {"256 MiB of zeros", "", zeros, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir home;
+    Invocation how;
+    how.home = home.path();
+    how.stdinText = c.stdinText;
+    how.stdinFile = c.stdinFile;
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    if (!windowsProgram()) how.memoryLimit = 48 * kMiB;  // Wine needs more itself
+#endif
+    Result r = ulvenark({"login"}, how);
+    EXPECT_EQ(r.status, c.saved ? 0 : 2);
+    if (c.saved) {
+      EXPECT_EQ(r.out, kPrompt + "Saved to " + programKeyFile(home.path()) +
+                           ". free plan, 40 scans left today.\n");
+      EXPECT_EQ(r.err, "");
+      expectSaved(home, kKey);
+    } else {
+      EXPECT_EQ(r.out, kPrompt);
+      EXPECT_EQ(r.err, kNotAKey);
+    }
+  }
+}
+
 TEST_F(LoginTest, KeyTheServiceRefusesIsNotSaved) {
   struct Case {
     standin::Reply reply;
@@ -177,6 +218,30 @@ TEST_F(LoginTest, KeyFileIsOwnerOnlyWhateverWasThereAndWhateverTheMask) {
     umask(previous);
     EXPECT_EQ(r.status, 0) << r.err;
     expectSaved(home, kKey);
+  }
+}
+
+// The new key file holds the key until it replaces the old one: a signal that
+// ends login meanwhile (here as login flushes it to disk) removes it too.
+TEST_F(LoginTest, SignalWhileTheKeyIsSavedLeavesNoNewFile) {
+  SKIP_FOR_WINDOWS("Windows has no such signals");
+  if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "strace cannot trace here";
+  }
+  const std::string old = "ulv_" + std::string(64, 'o');
+  for (const char* signal : {"INT", "TERM"}) {
+    SCOPED_TRACE(signal);
+    TempDir home;
+    fs::create_directories(fs::path(keyPath(home)).parent_path());
+    std::ofstream(keyPath(home)) << old << "\n";
+    Invocation how;
+    how.home = home.path();
+    how.runUnder = {"strace", "-f", "-o", "/dev/null", "-e", "trace=fsync",
+                    "-e", std::string("inject=fsync:signal=") + signal};
+    Result r = ulvenark({"login", kKey}, how);
+    EXPECT_EQ(r.status, 128 + (std::string(signal) == "INT" ? SIGINT : SIGTERM)) << r.err;
+    EXPECT_EQ(readFile(keyPath(home)), old + "\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(keyPath(home)).parent_path()), {}), 1);
   }
 }
 

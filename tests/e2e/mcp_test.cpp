@@ -105,13 +105,14 @@ TEST_F(McpTest, ErrorWithIdNullIsPassedOnAndTheRequestStillAnswered) {
 }
 
 TEST_F(McpTest, EventLineOver64MiBIsDroppedAndMemoryStaysBounded) {
-  SKIP_FOR_WINDOWS("Wine's own memory would be measured");
   constexpr std::size_t kMiB = 1'048'576;
-  // 65 MiB of a line whose line feed never comes.
+  // A "data: " line one byte over 64 MiB (its line feed not counted), then an
+  // event that is never read.
   service.setReply("POST", "/mcp",
                    {.contentType = "text/event-stream",
                     .chunks = {{.bytes = "data: {\"n\":1}\n\ndata: "},
-                               {.bytes = std::string(kMiB, 'x'), .times = 65}}});
+                               {.bytes = std::string(kMiB, 'x'), .times = 63},
+                               {.bytes = std::string(kMiB - 5, 'x') + "\ndata: {\"n\":2}\n"}}});
   Invocation how;
   how.stdinText = R"({"jsonrpc":"2.0","id":3,"method":"tools/call"})" "\n";
   Result r = ulvenark({"mcp"}, how);
@@ -120,9 +121,11 @@ TEST_F(McpTest, EventLineOver64MiBIsDroppedAndMemoryStaysBounded) {
             "{\"n\":1}\n"
             R"({"error":{"code":-32000,"message":"the connection was cut"},"id":3,"jsonrpc":"2.0"})" "\n");
   // The line is held once, up to the limit, and never copied. (A sanitizer's
-  // own memory would be measured too.)
+  // own memory would be measured too, and so would Wine's.)
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-  EXPECT_LT(r.peakKib, 100 * 1024);
+  if (!windowsProgram()) {
+    EXPECT_LT(r.peakKib, 100 * 1024);
+  }
 #endif
 }
 

@@ -7,8 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace ulvenark::e2e {
@@ -68,6 +71,77 @@ inline void receiveHeader(int fd) {
     if (more.empty()) return;
     got += more;
   }
+}
+
+// The bytes of one connection, read as far as a request needs them.
+class Incoming {
+ public:
+  explicit Incoming(int fd) : fd_(fd) {}
+
+  // Up to and including `end`; nothing when the peer stops sending first.
+  std::optional<std::string> until(std::string_view end) {
+    std::size_t from = 0;
+    std::size_t at;
+    while ((at = held_.find(end, from)) == std::string::npos) {
+      from = held_.size() < end.size() ? 0 : held_.size() - end.size() + 1;
+      if (!more()) return std::nullopt;
+    }
+    return take(at + end.size());
+  }
+
+  std::optional<std::string> exactly(std::size_t count) {
+    while (held_.size() < count) {
+      if (!more()) return std::nullopt;
+    }
+    return take(count);
+  }
+
+ private:
+  bool more() {
+    char buffer[65536];
+    ssize_t n = read(fd_, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    held_.append(buffer, static_cast<std::size_t>(n));
+    return true;
+  }
+  std::string take(std::size_t count) {
+    std::string front = held_.substr(0, count);
+    held_.erase(0, count);
+    return front;
+  }
+
+  int fd_;
+  std::string held_;
+};
+
+struct RawRequest {
+  std::string head;  // the request line and header lines, with the empty line
+  std::string body;  // free of chunked coding
+};
+
+// One request read whole, its body by its length or in chunked coding;
+// nothing when the connection ends first. Header names are matched as
+// this program's client writes them.
+inline std::optional<RawRequest> receiveRequest(Incoming& in) {
+  std::optional<std::string> head = in.until("\r\n\r\n");
+  if (!head) return std::nullopt;
+  RawRequest request{*head, ""};
+  if (std::size_t at = head->find("\r\nContent-Length: "); at != std::string::npos) {
+    std::optional<std::string> body = in.exactly(std::strtoull(head->c_str() + at + 18, nullptr, 10));
+    if (!body) return std::nullopt;
+    request.body = *body;
+  } else if (head->find("\r\nTransfer-Encoding: chunked\r\n") != std::string::npos) {
+    for (;;) {
+      std::optional<std::string> size = in.until("\r\n");
+      if (!size) return std::nullopt;
+      std::size_t count = std::strtoull(size->c_str(), nullptr, 16);
+      std::optional<std::string> chunk = in.exactly(count + 2);  // and its CRLF
+      if (!chunk) return std::nullopt;
+      if (count == 0) break;
+      request.body += chunk->substr(0, count);
+    }
+  }
+  return request;
 }
 
 }  // namespace ulvenark::e2e

@@ -35,18 +35,18 @@ class RelayTest : public ::testing::Test {
     ASSERT_TRUE(service.start());
   }
 
-  Outcome relayTo(const std::string& baseAddress) {
+  Outcome relayTo(const std::string& baseAddress, std::size_t maxLineBytes = kLimit) {
     AnswerQueue answers(1000);
-    std::optional<Error> error = relay(http, baseAddress, kMessage, answers);
+    std::optional<Error> error = relay(http, baseAddress, kMessage, answers, maxLineBytes);
     answers.close();
     Outcome outcome;
     while (std::optional<std::string> answer = answers.pop()) outcome.answers.push_back(*answer);
     if (error) outcome.error = error->message();
     return outcome;
   }
-  Outcome relayReply(Reply reply) {
+  Outcome relayReply(Reply reply, std::size_t maxLineBytes = kLimit) {
     service.setReply("POST", "/mcp", std::move(reply));
-    return relayTo(service.baseUrl());
+    return relayTo(service.baseUrl(), maxLineBytes);
   }
 
   standin::StandIn service;
@@ -120,21 +120,25 @@ TEST_F(RelayTest, BodyIsCutAt64MiBBeforeTheJsonCheck) {
   EXPECT_TRUE(over.answers.empty());
 }
 
-TEST_F(RelayTest, EventLineOver64MiBCutsTheStream) {
-  // A "data: " line of exactly the limit (line feed not counted), or one byte
-  // more, after a small event.
+TEST_F(RelayTest, EventLineOverTheCapCutsTheStream) {
+  // The program's cap is 64 MiB; the boundary is the same at a small one.
+  constexpr std::size_t kCap = 1000;
+  // A "data: " line of exactly the cap (line feed not counted), or one byte
+  // more, after a small event; the long line comes in pieces.
   auto stream = [](std::size_t lineLength, const std::string& end) {
+    std::string line = "data: " + std::string(lineLength - 6, 'x') + end;
     return Reply{.contentType = "text/event-stream",
                  .chunks = {{.bytes = "data: {\"n\":1}\n\n"},
-                            {.bytes = "data: " + std::string(lineLength - 6, 'x') + end}}};
+                            {.bytes = line.substr(0, 400)},
+                            {.pause = 50ms, .bytes = line.substr(400)}}};
   };
-  Outcome whole = relayReply(stream(kLimit, "\n"));
+  Outcome whole = relayReply(stream(kCap, "\n"), kCap);
   EXPECT_EQ(whole.error, "");
-  ASSERT_EQ(whole.answers.size(), 2u);
-  EXPECT_TRUE(whole.answers[1] == std::string(kLimit - 6, 'x'));
+  EXPECT_EQ(whole.answers, (std::vector<std::string>{R"({"n":1})", std::string(kCap - 6, 'x')}));
 
   for (const char* end : {"", "\n", "\ndata: {}\n"}) {
-    Outcome over = relayReply(stream(kLimit + 1, end));
+    SCOPED_TRACE(end);
+    Outcome over = relayReply(stream(kCap + 1, end), kCap);
     EXPECT_EQ(over.error, "the connection was cut");
     EXPECT_EQ(over.answers, std::vector<std::string>{R"({"n":1})"});
   }

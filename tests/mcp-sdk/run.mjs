@@ -7,8 +7,8 @@
 import assert from "node:assert/strict";
 import http from "node:http";
 import { mkdtempSync, rmSync } from "node:fs";
-import { homedir, tmpdir } from "node:os";
-import { join } from "node:path";
+import { tmpdir } from "node:os";
+import { dirname, join } from "node:path";
 
 let sdk;
 try {
@@ -26,8 +26,9 @@ try {
 }
 
 const binary = process.argv[2];
-// The Windows build runs under Wine, in this user's Wine prefix; another
-// cross build under the emulator that ULVENARK_E2E_EMULATOR names.
+// The Windows build runs under Wine, in the Wine prefix its tests are given,
+// or else the one beside it; another cross build under the emulator that
+// ULVENARK_E2E_EMULATOR names.
 const windows = binary.endsWith(".exe");
 const emulator = process.env.ULVENARK_E2E_EMULATOR;
 const launch = windows
@@ -35,7 +36,7 @@ const launch = windows
       command: "wine",
       args: [binary, "mcp"],
       env: {
-        WINEPREFIX: process.env.WINEPREFIX || join(homedir(), ".wine"),
+        WINEPREFIX: process.env.WINEPREFIX || join(dirname(binary), "wine-prefix"),
         WINEDEBUG: "-all",
         WINEDLLOVERRIDES: "winedbg.exe=d",
       },

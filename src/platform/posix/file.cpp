@@ -16,38 +16,40 @@ int openForReading(const std::string& path, bool noWait) {
 
 void closeFile(int fd) { ::close(fd); }
 
-std::ptrdiff_t readSome(int fd, char* buffer, std::size_t size) {
-  ssize_t n;
-  do {
-    n = ::read(fd, buffer, size);
-  } while (n < 0 && errno == EINTR);
-  return n;
-}
-
 namespace {
 
-// Waits until `fd` takes more bytes (or has failed, which the next write
-// tells); false when even waiting fails.
-bool waitUntilWritable(int fd) {
-  pollfd writable = {fd, POLLOUT, 0};
+// Waits until `fd` is ready for `events` (or has failed, which the next read
+// or write tells); false when even waiting fails.
+bool waitUntilReady(int fd, short events) {
+  pollfd ready = {fd, events, 0};
   int n;
   do {
-    n = ::poll(&writable, 1, -1);
+    n = ::poll(&ready, 1, -1);
   } while (n < 0 && errno == EINTR);
   return n > 0;
 }
 
+// A descriptor left non-blocking by whoever started us: nothing to read yet,
+// or a full pipe, means a slow peer, not a failure.
+bool wouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK; }
+
 }  // namespace
+
+std::ptrdiff_t readSome(int fd, char* buffer, std::size_t size) {
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, size);
+    if (n >= 0) return n;
+    if (errno == EINTR) continue;
+    if (!wouldBlock() || !waitUntilReady(fd, POLLIN)) return -1;
+  }
+}
 
 std::ptrdiff_t writeSome(int fd, const char* data, std::size_t size) {
   for (;;) {
     ssize_t n = ::write(fd, data, size);
     if (n >= 0) return n;
     if (errno == EINTR) continue;
-    // A descriptor left non-blocking by whoever started us: a full pipe means
-    // a slow reader, not a failure.
-    bool wouldBlock = errno == EAGAIN || errno == EWOULDBLOCK;
-    if (!wouldBlock || !waitUntilWritable(fd)) return -1;
+    if (!wouldBlock() || !waitUntilReady(fd, POLLOUT)) return -1;
   }
 }
 

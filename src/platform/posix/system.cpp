@@ -91,6 +91,40 @@ std::optional<Error> makePrivateFolders(const std::string& folder) {
 
 namespace {
 
+// What an ending signal does first, while one is caught.
+void (*volatile gOnEndingSignal)() = nullptr;
+constexpr int kEndingSignals[] = {SIGINT, SIGQUIT, SIGHUP, SIGTERM};
+struct sigaction gPreviousActions[std::size(kEndingSignals)];
+
+extern "C" void cleanUpAndEnd(int signal) {
+  gOnEndingSignal();
+  // The handler was reset to the default action on entry (SA_RESETHAND): the
+  // raised signal ends the process as soon as this handler returns.
+  raise(signal);
+}
+
+// Until restoreSignalActions(), an interrupt, quit, hang-up or termination
+// signal runs `cleanUp` (which must be async-signal-safe) and then ends the
+// process as it would have. One at a time.
+void catchEndingSignals(void (*cleanUp)()) {
+  gOnEndingSignal = cleanUp;
+  struct sigaction action {};
+  action.sa_handler = cleanUpAndEnd;
+  action.sa_flags = SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    sigaction(kEndingSignals[i], nullptr, &gPreviousActions[i]);
+    // A signal the caller chose to ignore stays ignored.
+    if (gPreviousActions[i].sa_handler != SIG_IGN) sigaction(kEndingSignals[i], &action, nullptr);
+  }
+}
+
+void restoreSignalActions() {
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    sigaction(kEndingSignals[i], &gPreviousActions[i], nullptr);
+  }
+}
+
 // The file that `path` leads to through any symbolic links, which need not
 // exist yet; nothing, with errno set, when a link cannot be read or the links
 // go round in a loop.
@@ -114,6 +148,45 @@ std::optional<std::string> followLinks(std::string path) {
   return std::nullopt;
 }
 
+// The new key file while it is being written, for an ending signal to remove.
+const char* volatile gNewFile = nullptr;
+
+void removeNewFile() { unlink(gNewFile); }
+
+// Makes a new file from `pattern` (as mkstemp does), which an ending signal
+// removes until this goes: it holds the key until it is renamed.
+class NewFile {
+ public:
+  explicit NewFile(std::string& pattern) {
+    // Blocked meanwhile, so that no signal finds the file made but not yet known.
+    sigset_t ending, previous;
+    sigemptyset(&ending);
+    for (int signal : kEndingSignals) sigaddset(&ending, signal);
+    pthread_sigmask(SIG_BLOCK, &ending, &previous);
+    fd_ = mkstemp(pattern.data());
+    int reason = errno;
+    if (fd_ >= 0) {
+      gNewFile = pattern.c_str();
+      catchEndingSignals(removeNewFile);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    errno = reason;
+  }
+  ~NewFile() {
+    if (fd_ < 0) return;
+    restoreSignalActions();
+    gNewFile = nullptr;
+  }
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+
+  // Its descriptor, -1 with errno set when it could not be made.
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
 }  // namespace
 
 std::optional<Error> replacePrivateFile(const std::string& path, std::string_view contents) {
@@ -123,7 +196,8 @@ std::optional<Error> replacePrivateFile(const std::string& path, std::string_vie
   std::optional<std::string> target = followLinks(path);
   if (!target) return systemError("open " + path, errno);
   std::string temporary = *target + ".XXXXXX";
-  int fd = mkstemp(temporary.data());  // a new file, owner read and write only
+  NewFile file(temporary);  // owner read and write only
+  int fd = file.fd();
   if (fd < 0) return systemError("open " + path, errno);
   bool done = writeAll(fd, contents) && fsync(fd) == 0;
   int reason = errno;
@@ -142,36 +216,11 @@ std::optional<Error> replacePrivateFile(const std::string& path, std::string_vie
 
 namespace {
 
-// What a signal handler needs to show typed input again.
+// What showing typed input again needs.
 int gHiddenFd = -1;
 struct termios gShownSettings;
-constexpr int kEndingSignals[] = {SIGINT, SIGQUIT, SIGHUP, SIGTERM};
-struct sigaction gPreviousActions[std::size(kEndingSignals)];
 
-extern "C" void showInputAndEnd(int signal) {
-  tcsetattr(gHiddenFd, TCSANOW, &gShownSettings);
-  // The handler was reset to the default action on entry (SA_RESETHAND): the
-  // raised signal ends the process as soon as this handler returns.
-  raise(signal);
-}
-
-void catchEndingSignals() {
-  struct sigaction action {};
-  action.sa_handler = showInputAndEnd;
-  action.sa_flags = SA_RESETHAND;
-  sigemptyset(&action.sa_mask);
-  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-    sigaction(kEndingSignals[i], nullptr, &gPreviousActions[i]);
-    // A signal the caller chose to ignore stays ignored.
-    if (gPreviousActions[i].sa_handler != SIG_IGN) sigaction(kEndingSignals[i], &action, nullptr);
-  }
-}
-
-void restoreSignalActions() {
-  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-    sigaction(kEndingSignals[i], &gPreviousActions[i], nullptr);
-  }
-}
+void showInput() { tcsetattr(gHiddenFd, TCSANOW, &gShownSettings); }
 
 }  // namespace
 
@@ -180,7 +229,7 @@ HiddenInput::HiddenInput(int fd) {
   gHiddenFd = fd;
   struct termios hidden = gShownSettings;
   hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-  catchEndingSignals();
+  catchEndingSignals(showInput);
   active_ = tcsetattr(fd, TCSANOW, &hidden) == 0;
   if (!active_) restoreSignalActions();
 }

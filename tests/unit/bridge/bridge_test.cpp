@@ -229,5 +229,55 @@ TEST(BridgeTest, AnExceptionInAnyFlowEndsTheBridgeAndComesOut) {
   }
 }
 
+// A failed writer or relay ends the bridge at once, though the input stays
+// open with no next line to read.
+TEST(BridgeTest, AFailureEndsTheBridgeWithoutWaitingForInput) {
+  Relay echo = [](std::string_view message, AnswerQueue& answers) -> std::optional<Error> {
+    answers.push(std::string(message));
+    return std::nullopt;
+  };
+  Relay failing = [](std::string_view, AnswerQueue&) -> std::optional<Error> {
+    throw std::bad_alloc();
+  };
+  struct Case {
+    const char* what;
+    bool throwingWriter;
+    Relay relay;
+    std::string message;
+  } cases[] = {
+      {"writer", true, echo, "the writer broke"},
+      {"relay", false, failing, std::bad_alloc().what()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    struct Run {
+      Relay relay;
+      ThrowingWriter throwing;
+      StringWriter collecting;
+      std::promise<std::string> outcome;
+      int fds[2] = {-1, -1};
+    };
+    auto run = std::make_shared<Run>(c.relay);
+    ASSERT_TRUE(test::makePipe(run->fds));
+    FdWriter(run->fds[1]).write("m1\n");
+    Writer* out = c.throwingWriter ? static_cast<Writer*>(&run->throwing) : &run->collecting;
+    std::future<std::string> outcome = run->outcome.get_future();
+    std::thread([run, out] {
+      try {
+        bridge(run->fds[0], *out, run->relay);
+        run->outcome.set_value("returned");
+      } catch (const std::exception& e) {
+        run->outcome.set_value(e.what());
+      }
+    }).detach();
+    bool ended = outcome.wait_for(5s) == std::future_status::ready;
+    // The input ends only now, so that a bridge still reading it ends too. Its
+    // reading end stays open: a read of it may still be under way.
+    platform::closeFile(run->fds[1]);
+    ASSERT_TRUE(ended) << "the bridge waited for more input";
+    EXPECT_EQ(outcome.get(), c.message);
+  }
+}
+
 }  // namespace
 }  // namespace ulvenark

@@ -108,6 +108,12 @@ TEST(McpMessageTest, ErrorAnswerIsCompactWithEscapes) {
        R"({"error":{"code":-32000,"message":"invalid value in header \"x-api-key\""},"id":"q\"\u003c\\","jsonrpc":"2.0"})"},
       {"\"\u2028\u2029é\"", "a<b>&\u2028\n",
        R"({"error":{"code":-32000,"message":"a\u003cb\u003e\u0026\u2028\n"},"id":"\u2028\u2029é","jsonrpc":"2.0"})"},
+      // Escapes stand for what they stood for, a lone surrogate included.
+      {R"("\ud800")", "x", R"({"error":{"code":-32000,"message":"x"},"id":"\ud800","jsonrpc":"2.0"})"},
+      {R"( [ "a\udc00\ud83d\ude00\u003C\/" , { "b" : "\\" } ] )", "x",
+       R"({"error":{"code":-32000,"message":"x"},"id":["a\udc00\ud83d\ude00\u003C\/",{"b":"\\"}],"jsonrpc":"2.0"})"},
+      {"\"a\xff\\u00e9<\"", "x",
+       R"({"error":{"code":-32000,"message":"x"},"id":"a\ufffd\u00e9\u003c","jsonrpc":"2.0"})"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(errorAnswer(c.id, c.text), c.answer);

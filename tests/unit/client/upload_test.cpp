@@ -64,9 +64,6 @@ TEST(FormBody, FileBytesBetweenOpeningAndClosingWhateverTheReadSize) {
     Expected<std::string> sent = readAll(body, cap);
     ASSERT_TRUE(sent);
     EXPECT_EQ(sent.value(), form("x.bin", content)) << cap;
-    // Sent again from the start when the exchange must repeat the request.
-    ASSERT_TRUE(body.rewind());
-    EXPECT_EQ(readAll(body, cap).value(), form("x.bin", content)) << cap;
   }
 }
 

@@ -1,4 +1,4 @@
-#include "bridge/line_splitter.h"
+#include "util/line_splitter.h"
 
 #include <gtest/gtest.h>
 
