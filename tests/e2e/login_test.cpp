@@ -153,7 +153,8 @@ TEST_F(LoginTest, EndlessLineIsReadInLittleMemory) {
     how.stdinText = c.stdinText;
     how.stdinFile = c.stdinFile;
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-    if (!windowsProgram()) how.memoryLimit = 48 * kMiB;  // Wine needs more itself
+    // Wine and qemu need more themselves.
+    if (!windowsProgram() && !emulatedProgram()) how.memoryLimit = 48 * kMiB;
 #endif
     Result r = ulvenark({"login"}, how);
     EXPECT_EQ(r.status, c.saved ? 0 : 2);
