@@ -31,9 +31,8 @@ class Document {
   std::size_t memberValue(std::size_t key) const;
   // The key at `key` as written, between its quotes.
   std::string_view rawKey(std::size_t key) const;
-  // The keys of the object at `at` in key order (see KeyList); `hint` as for
-  // endOf.
-  KeyList sortedKeys(std::size_t at, std::size_t hint = 0) const;
+  // The keys of the object at `at` in key order; `hint` as for endOf.
+  KeyOrder sortedKeys(std::size_t at, std::size_t hint = 0) const;
 
  private:
   std::string bytes_;
@@ -200,9 +199,6 @@ class Members {
 
 // One decoded answer of the service: an object, or absent for a body of null.
 using DecodedAnswer = Value;
-
-// The member of `object` whose key is at `key`.
-Member memberAt(const Value& object, std::size_t key);
 
 // Checks `bytes` and makes the first JSON value in them (leading white space
 // allowed, whatever follows not examined) a document; a lone surrogate escape

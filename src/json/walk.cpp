@@ -11,14 +11,12 @@ namespace {
 
 struct Frame {
   bool object = false;
-  KeyList keys;          // objects only
+  KeyOrder keys;         // objects only
   std::size_t next = 0;  // objects: index into keys; arrays: offset of the next element
   std::size_t depth = 0;
   bool first = true;
   std::size_t hint = 0;  // for Document::endOf: arrays are read in the order of the text
 };
-
-constexpr std::size_t kLookAhead = 16;
 
 }  // namespace
 
@@ -40,7 +38,7 @@ void walk(const Document& doc, std::size_t at, Visitor& visitor) {
         open.push_back(Frame{false, {}, first, depth, true, hint});
       }
     } else if (c == '{') {
-      KeyList keys = doc.sortedKeys(value, hint);
+      KeyOrder keys = doc.sortedKeys(value, hint);
       visitor.open(true, keys.empty());
       if (keys.empty()) {
         visitor.close(true, true, depth);
@@ -64,9 +62,6 @@ void walk(const Document& doc, std::size_t at, Visitor& visitor) {
         open.pop_back();  // its key list goes with it
         continue;
       }
-      // Members come in key order, far apart in a large object: fetching
-      // the text of those a few steps ahead hides the wait for memory.
-      if (top.next + kLookAhead < top.keys.size()) __builtin_prefetch(text.data() + top.keys[top.next + kLookAhead]);
       std::size_t key = top.keys[top.next++];
       visitor.item(top.first, depth + 1);
       visitor.key(doc.rawKey(key));

@@ -103,6 +103,29 @@ TEST(JsonWriter, KeysAreEscapedLikeStrings) {
   EXPECT_EQ(toJson(v, kHtml), R"({"\u003ck\u003e\n\ufffd":1})");
 }
 
+TEST(JsonWriter, KeysTheSameOnceMendedAreOneKeyTheLaterCounting) {
+  // Bytes that are not UTF-8 are written as U+FFFD, so keys that differ only
+  // there would come out as the same key twice: they are one key, in the
+  // order of the text they are written as.
+  struct Case {
+    std::string json;
+    std::string written;
+  } cases[] = {
+      {"{\"\xff\":1,\"\xef\xbf\xbd\":2}", "{\"\xef\xbf\xbd\":2}"},
+      {"{\"\xef\xbf\xbd\":1,\"\xff\":2}", R"({"\ufffd":2})"},
+      {"{\"\\ud800\":1,\"\xfe\":2,\"\\ufffd\":3}", "{\"\xef\xbf\xbd\":3}"},
+      {"{\"\xff\":1,\"\xf0\x9f\x98\x80\":2,\"\xef\xbf\xbc\":3,\"a\":4}",
+       "{\"a\":4,\"\xef\xbf\xbc\":3,\"\\ufffd\":1,\"\xf0\x9f\x98\x80\":2}"},
+      {"{\"k\xe2\x82\":1,\"k\\ufffd\\ufffd\":2,\"k\\ufffd\":3}", "{\"k\xef\xbf\xbd\":3,\"k\xef\xbf\xbd\xef\xbf\xbd\":2}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    std::optional<Value> v = decodeJson(c.json);
+    ASSERT_TRUE(v);
+    EXPECT_EQ(toJson(*v, kCompact), c.written);
+  }
+}
+
 TEST(JsonWriter, DecodedAnswersRoundTrip) {
   const std::size_t depth = static_cast<std::size_t>(kMaxDepth);
   const std::vector<std::string> cases = {
