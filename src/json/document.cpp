@@ -260,6 +260,10 @@ Members::iterator& Members::iterator::operator++() {
   return *this;
 }
 
+Member memberAt(const Value& object, std::size_t key) {
+  return *Members::iterator(object.shared(), key);
+}
+
 std::string Member::key() const {
   std::string out;
   appendUnescaped(out, rawKey);

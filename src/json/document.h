@@ -197,6 +197,9 @@ class Members {
   std::size_t first_ = SIZE_MAX;
 };
 
+// The member of `object` whose key's opening quote is at `key`.
+Member memberAt(const Value& object, std::size_t key);
+
 // One decoded answer of the service: an object, or absent for a body of null.
 using DecodedAnswer = Value;
 

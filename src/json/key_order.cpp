@@ -107,6 +107,14 @@ KeyOrder::KeyText KeyOrder::textOf(Entry entry) const {
   return {record + 8, readWord(record + 4)};
 }
 
+std::string_view KeyOrder::text(std::size_t i) const {
+  KeyText key = textOf(entries_[i]);
+  if (key.size != kUntilQuote) return {key.data, key.size};
+  const char* end = text_.data() + text_.size();
+  const auto* quote = static_cast<const char*>(std::memchr(key.data, '"', static_cast<std::size_t>(end - key.data)));
+  return {key.data, static_cast<std::size_t>(quote - key.data)};
+}
+
 bool KeyOrder::sameText(Entry a, Entry b) const {
   return a >> 32 == b >> 32 && compareTexts(textOf(a), textOf(b)) == 0;
 }

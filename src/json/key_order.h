@@ -31,6 +31,8 @@ class KeyOrder {
   bool empty() const { return entries_.empty(); }
   // Where the opening quote of the key at `i` in key order is.
   std::size_t operator[](std::size_t i) const { return placeOf(entries_[i]); }
+  // The text of the key at `i` in key order.
+  std::string_view text(std::size_t i) const;
 
  private:
   // A key while sorting: from the top, its first four bytes (big-endian, zero
