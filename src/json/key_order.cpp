@@ -144,6 +144,7 @@ void KeyOrder::sort() {
 // the answer some twenty times.
 void KeyOrder::radixSort(Entry* first, Entry* last, unsigned shift) const {
   constexpr std::ptrdiff_t kSmall = 64;
+  if (last - first < 2) return;
   if (last - first <= kSmall || shift < 32) {
     std::stable_sort(first, last, [this](Entry a, Entry b) { return before(a, b); });
     return;
@@ -173,7 +174,7 @@ void KeyOrder::radixSort(Entry* first, Entry* last, unsigned shift) const {
   Entry* from = first;
   for (int b = 0; b < 256; ++b) {
     Entry* to = from + count[b];
-    if (count[b] > 1) radixSort(from, to, shift - 8);
+    radixSort(from, to, shift - 8);
     from = to;
   }
 }
