@@ -62,8 +62,6 @@ Scan scan(std::string_view text) {
 
 }  // namespace
 
-bool isJson(std::string_view bytes) { return valueStart(bytes).has_value(); }
-
 std::string_view messageId(std::string_view message) { return scan(message).id; }
 
 AnswerCheck checkAnswer(std::string_view body) {

@@ -1,6 +1,7 @@
 #include "json/document.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "json/space.h"
 #include "json/strings.h"
@@ -82,6 +83,26 @@ std::size_t firstListedFrom(const SkipIndex& index, std::size_t offset, std::siz
 }
 
 }  // namespace
+
+template <>
+Value Elements::iterator::operator*() const {
+  return valueAt(doc_, at_);
+}
+
+template <>
+Member Members::iterator::operator*() const {
+  return Member{doc_->rawKey(at_), valueAt(doc_, doc_->memberValue(at_))};
+}
+
+template <class Item>
+typename InTextOrder<Item>::iterator& InTextOrder<Item>::iterator::operator++() {
+  std::size_t value = std::is_same_v<Item, Member> ? doc_->memberValue(at_) : at_;
+  at_ = nextInside(doc_->bytes(), doc_->endOf(value, hint_));
+  return *this;
+}
+
+template class InTextOrder<Value>;
+template class InTextOrder<Member>;
 
 std::size_t Document::endOf(std::size_t at) const { return endOfValue(bytes_, at, index_); }
 
@@ -240,25 +261,6 @@ Members Value::members() const {
   return Members(doc_, firstInside(doc_->bytes(), at_));
 }
 
-Elements::iterator& Elements::iterator::operator++() {
-  at_ = nextInside(doc_->bytes(), doc_->endOf(at_, hint_));
-  return *this;
-}
-
-Value Elements::iterator::operator*() const { return valueAt(doc_, at_); }
-
-std::size_t Elements::size() const {
-  return static_cast<std::size_t>(std::distance(begin(), end()));
-}
-
-Member Members::iterator::operator*() const {
-  return Member{doc_->rawKey(key_), valueAt(doc_, doc_->memberValue(key_))};
-}
-
-Members::iterator& Members::iterator::operator++() {
-  key_ = nextInside(doc_->bytes(), doc_->endOf(doc_->memberValue(key_), hint_));
-  return *this;
-}
 
 Member memberAt(const Value& object, std::size_t key) {
   return *Members::iterator(object.shared(), key);
@@ -275,8 +277,6 @@ Value Value::string(std::string_view text) {
   appendQuoted(bytes, text);
   return built(std::move(bytes));
 }
-
-Value Value::number(std::string_view text) { return built(std::string(text)); }
 
 Value Value::boolean(bool b) { return built(b ? "true" : "false"); }
 

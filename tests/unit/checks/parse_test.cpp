@@ -5,11 +5,13 @@
 #include <optional>
 #include <vector>
 
+#include "json_values.h"
+
 namespace ulvenark {
 namespace {
 
 Value s(std::string text) { return Value::string(std::move(text)); }
-Value n(std::string text) { return Value::number(std::move(text)); }
+Value n(std::string text) { return number(std::move(text)); }
 
 TEST(CsvCell, ApostropheBeforeFormulaCharactersAndQuotingAfterIt) {
   struct Case {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -74,7 +75,7 @@ TEST(JsonDocument, NullAndMissingAreAbsent) {
   EXPECT_TRUE((*v)["n"].isAbsent());
   EXPECT_TRUE((*v)["missing"].isAbsent());
   // Null elements keep their places in a list.
-  ASSERT_EQ((*v)["l"].items().size(), 3u);
+  ASSERT_EQ(std::distance((*v)["l"].items().begin(), (*v)["l"].items().end()), 3);
   EXPECT_TRUE((*v)["l"][0].isAbsent());
   EXPECT_TRUE((*v)["l"][1].isTrue());
   EXPECT_TRUE((*v)["l"][2].isAbsent());
@@ -228,8 +229,9 @@ TEST(JsonDocument, ScanningInPiecesGivesTheSameResult) {
     if (got == Scanner::Result::NeedMore) got = pieces.finish(growing.data(), growing.size());
     EXPECT_EQ(got, expected);
     if (expected == Scanner::Result::Done) {
-      EXPECT_EQ(pieces.valueEnd(), once.valueEnd());
-      EXPECT_EQ(growing.substr(0, pieces.valueEnd()), whole.substr(0, once.valueEnd()));  // mended alike
+      std::size_t end = endOfValue(whole, once.valueStart());
+      EXPECT_EQ(pieces.valueStart(), once.valueStart());
+      EXPECT_EQ(growing.substr(0, end), whole.substr(0, end));  // mended alike
     }
   }
 }

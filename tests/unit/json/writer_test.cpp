@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "json_values.h"
+
 namespace ulvenark {
 namespace {
 
@@ -25,8 +27,8 @@ TEST(JsonWriter, CompactAndIndentedLayout) {
        Value::object({
            {"c", Value::string("s")},
            {"b", Value::array({Value::boolean(true), Value::object({}), Value::array({}), Value(),
-                               Value::array({Value::number("2")})})},
-           {"a", Value::object({{"n", Value::number("1.50")}, {"m", Value::boolean(false)}})},
+                               Value::array({number("2")})})},
+           {"a", Value::object({{"n", number("1.50")}, {"m", Value::boolean(false)}})},
        }),
        R"({"a":{"m":false,"n":1.50},"b":[true,{},[],null,[2]],"c":"s"})",
        "{\n"
@@ -46,8 +48,8 @@ TEST(JsonWriter, CompactAndIndentedLayout) {
        "  \"c\": \"s\"\n"
        "}"},
       {"keys in byte order",
-       Value::object({{"\xc3\xa9", Value::number("3")}, {"a", Value::number("2")},
-                      {"Z", Value::number("1")}}),
+       Value::object({{"\xc3\xa9", number("3")}, {"a", number("2")},
+                      {"Z", number("1")}}),
        "{\"Z\":1,\"a\":2,\"\xc3\xa9\":3}", "{\n  \"Z\": 1,\n  \"a\": 2,\n  \"\xc3\xa9\": 3\n}"},
       {"absent", Value(), "null", "null"},
       {"empty object", Value::object({}), "{}", "{}"},
@@ -98,7 +100,7 @@ TEST(JsonWriter, StringEscapes) {
 }
 
 TEST(JsonWriter, KeysAreEscapedLikeStrings) {
-  Value v = Value::object({{"<k>\n\xff", Value::number("1")}});
+  Value v = Value::object({{"<k>\n\xff", number("1")}});
   EXPECT_EQ(toJson(v, kCompact), R"({"<k>\n\ufffd":1})");
   EXPECT_EQ(toJson(v, kHtml), R"({"\u003ck\u003e\n\ufffd":1})");
 }
