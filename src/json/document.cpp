@@ -84,14 +84,13 @@ std::size_t firstListedFrom(const SkipIndex& index, std::size_t offset, std::siz
 
 }  // namespace
 
-template <>
-Value Elements::iterator::operator*() const {
-  return valueAt(doc_, at_);
-}
-
-template <>
-Member Members::iterator::operator*() const {
-  return Member{doc_->rawKey(at_), valueAt(doc_, doc_->memberValue(at_))};
+template <class Item>
+Item InTextOrder<Item>::iterator::operator*() const {
+  if constexpr (std::is_same_v<Item, Member>) {
+    return Member{doc_->rawKey(at_), valueAt(doc_, doc_->memberValue(at_))};
+  } else {
+    return valueAt(doc_, at_);
+  }
 }
 
 template <class Item>
