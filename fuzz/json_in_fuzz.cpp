@@ -37,8 +37,8 @@ std::string withReplacementCharacters(std::string_view text) {
 }
 
 // The value as it reads back from the writer's output: every byte that is not
-// valid UTF-8, in strings and keys, is U+FFFD. Keys that become equal so merge,
-// and the one written later (the greater in byte order) wins.
+// valid UTF-8, in strings and keys, is U+FFFD. Keys that become equal so are
+// one key, and the later member in the text counts, as for any repeated key.
 Value readBack(const Value& value) {
   switch (value.kind()) {
     case Value::Kind::String:
@@ -50,8 +50,7 @@ Value readBack(const Value& value) {
     }
     case Value::Kind::Object: {
       Value::Object members;
-      for (std::uint64_t key : value.document()->sortedKeys(value.offset())) {
-        ulvenark::Member member = memberAt(value, key);
+      for (const ulvenark::Member& member : value.members()) {
         members.insert_or_assign(withReplacementCharacters(member.key()), readBack(member.value));
       }
       return Value::object(members);

@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool valid = scanner.finish(copy.data(), copy.size()) == ulvenark::Scanner::Result::Done;
   require(valid == !judged.IsError(), "the scanner and RapidJSON agree whether a value starts the bytes");
   if (!valid) return 0;
-  require(scanner.valueEnd() == stream.Tell(), "the value ends where RapidJSON stops");
+  require(ulvenark::endOfValue(copy, scanner.valueStart()) == stream.Tell(), "the value ends where RapidJSON stops");
   if (hasEscapedLowSurrogate(bytes)) return 0;
 
   std::string ours;

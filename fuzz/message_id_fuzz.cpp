@@ -14,6 +14,8 @@
 
 namespace {
 
+bool isJson(std::string_view bytes) { return ulvenark::checkAnswer(bytes).json; }
+
 // The value that raw JSON text stands for, in one comparable form: written
 // twice, so that bytes outside UTF-8 (written as the escape \ufffd) and the
 // character U+FFFD (written as itself) end alike.

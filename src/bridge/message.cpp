@@ -98,8 +98,6 @@ std::string compactId(std::string_view id, JsonStyle style) {
 
 }  // namespace
 
-bool isJson(std::string_view bytes) { return valueStart(bytes).has_value(); }
-
 std::string_view messageId(std::string_view message) { return scan(message).id; }
 
 AnswerCheck checkAnswer(std::string_view body) {

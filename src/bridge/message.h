@@ -4,10 +4,6 @@
 
 namespace ulvenark {
 
-// True when `bytes` hold exactly one JSON value, with nothing but JSON white
-// space around it.
-bool isJson(std::string_view bytes);
-
 // The raw text of the "id" member of a JSON-RPC message, byte for byte as in
 // the message (a string keeps its quotes). The name is matched in any letter
 // case and the last such member counts. Empty when the message is not one
@@ -16,7 +12,7 @@ std::string_view messageId(std::string_view message);
 
 // What the relay looks at in an answer body.
 struct AnswerCheck {
-  bool json = false;  // exactly one JSON value, as isJson() says
+  bool json = false;  // exactly one JSON value, with nothing but JSON white space around it
   // An object with an "error" member whose "id" is null or missing (names in
   // any letter case): an error that answers no request in particular.
   bool idlessError = false;

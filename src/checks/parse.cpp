@@ -1,62 +1,103 @@
 #include "checks/parse.h"
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "client/text_input.h"
 #include "present/display.h"
 #include "present/progress.h"
 #include "present/text.h"
+#include "util/utf8.h"
 
 namespace ulvenark {
 
 namespace {
 
 // A column as the table shows it: its name for the header (sanitised) and
-// the key of a record's field for it (its display form as received). Worked
-// out once per column, not once per record.
+// the key of a record's field for it (its display form as received, with
+// bytes that are not UTF-8 as U+FFFD, as keys are compared). Worked out once
+// per column, not once per record.
 struct Column {
   std::string name;
   std::string key;
 };
 
-std::vector<Column> columnsOf(const Value& columns) {
-  std::vector<Column> out;
-  for (const Value& column : columns.items()) out.push_back({str(column), displayForm(column)});
+// The columns, and their places in order of their keys: a record's field
+// finds the columns it fills by a search.
+struct Columns {
+  std::vector<Column> shown;
+  std::vector<std::size_t> byKey;
+  std::string_view keyOf(std::size_t place) const { return shown[place].key; }
+};
+
+Columns columnsOf(const Value& columns) {
+  Columns out;
+  for (const Value& column : columns.items()) {
+    std::string key;
+    appendValidUtf8(key, displayForm(column));
+    out.shown.push_back({str(column), std::move(key)});
+    out.byKey.push_back(out.byKey.size());
+  }
+  std::ranges::stable_sort(out.byKey, std::less<>(), [&out](std::size_t place) { return out.keyOf(place); });
   return out;
 }
 
-void showTable(Output& io, const std::vector<Column>& columns, const Value& records) {
+struct Cell {
+  std::size_t column;
+  std::string text;
+};
+
+// The record's cells that are not empty, in column order. Its fields are put
+// in key order once (the later of repeated keys counting) and each finds its
+// columns by a search, so a record costs about its own size and the cells it
+// fills, however many columns there are.
+std::vector<Cell> cellsOf(const Value& record, const Columns& columns) {
+  std::vector<Cell> cells;
+  Value fields = record["fields"];
+  if (!fields.isObject()) return cells;
+  KeyOrder keys = fields.document()->sortedKeys(fields.offset());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    auto [first, last] = std::ranges::equal_range(columns.byKey, keys.text(i), std::less<>(),
+                                                  [&columns](std::size_t place) { return columns.keyOf(place); });
+    if (first == last) continue;
+    std::string text = str(memberAt(fields, keys[i]).value);
+    if (text.empty()) continue;
+    for (auto place = first; place != last; ++place) cells.push_back({*place, text});
+  }
+  std::ranges::sort(cells, std::less<>(), &Cell::column);
+  return cells;
+}
+
+void showTable(Output& io, const Columns& columns, const Value& records) {
   BufferedWriter table(io.out());
   std::string row = "line,";
-  for (std::size_t i = 0; i < columns.size(); ++i) {
+  for (std::size_t i = 0; i < columns.shown.size(); ++i) {
     if (i > 0) row += ',';
-    row += csvCell(columns[i].name);
+    row += csvCell(columns.shown[i].name);
   }
   table.write(row + "\n");
   for (const Value& record : records.items()) {
     // The line number is a cell like any other: text from the network must
     // not break the table or start a formula.
     row = csvCell(shown(record["line"])) + ",";
-    Value fields = record["fields"];
-    for (std::size_t i = 0; i < columns.size(); ++i) {
+    std::vector<Cell> cells = cellsOf(record, columns);
+    auto cell = cells.begin();
+    for (std::size_t i = 0; i < columns.shown.size(); ++i) {
       if (i > 0) row += ',';
-      row += csvCell(str(fields[columns[i].key]));
+      if (cell != cells.end() && cell->column == i) row += csvCell((cell++)->text);
     }
     table.write(row + "\n");
   }
 }
 
-void showRecords(Output& io, const Value& answer, const std::vector<Column>& columns,
-                 const Value& records) {
+void showRecords(Output& io, const Value& answer, const Columns& columns, const Value& records) {
   io.out().write(str(answer["format"]) + ", " + shown(answer["lines"]) + " lines\n");
   for (const Value& record : records.items()) {
     std::string pairs;
-    Value fields = record["fields"];
-    for (const Column& column : columns) {
-      std::string value = str(fields[column.key]);
-      if (value.empty()) continue;
+    for (const Cell& cell : cellsOf(record, columns)) {
       if (!pairs.empty()) pairs += "  ";
-      pairs += styled("2", column.name + "=", io.colorOn()) + value;
+      pairs += styled("2", columns.shown[cell.column].name + "=", io.colorOn()) + cell.text;
     }
     io.out().write(shown(record["line"]) + "  " + pairs + "\n");
   }
@@ -77,7 +118,7 @@ Expected<DecodedAnswer> parseLog(Api& api, Output& io, const std::string& path) 
 
 int showParse(Output& io, const DecodedAnswer& answer, bool csv) {
   if (io.json()) return 0;  // the table would be thrown away unseen
-  std::vector<Column> columns = columnsOf(answer["columns"]);
+  Columns columns = columnsOf(answer["columns"]);
   Value records = answer["records"];
   if (csv) {
     showTable(io, columns, records);

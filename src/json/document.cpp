@@ -1,10 +1,10 @@
 #include "json/document.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "json/space.h"
 #include "json/strings.h"
-#include "platform/memory.h"
 
 namespace ulvenark {
 
@@ -34,8 +34,6 @@ std::size_t nextInside(std::string_view text, std::size_t end) {
 std::shared_ptr<const Document> makeDocument(std::string bytes, Scanner& scanner) {
   return std::make_shared<const Document>(std::move(bytes), scanner.takeIndex());
 }
-
-constexpr std::size_t kLargeObjectMembers = 65536;
 
 constexpr Scanner::Options kDecode{
     .until = Scanner::Until::FirstValue, .buildIndex = true, .mend = true};
@@ -85,6 +83,25 @@ std::size_t firstListedFrom(const SkipIndex& index, std::size_t offset, std::siz
 }
 
 }  // namespace
+
+template <class Item>
+Item InTextOrder<Item>::iterator::operator*() const {
+  if constexpr (std::is_same_v<Item, Member>) {
+    return Member{doc_->rawKey(at_), valueAt(doc_, doc_->memberValue(at_))};
+  } else {
+    return valueAt(doc_, at_);
+  }
+}
+
+template <class Item>
+typename InTextOrder<Item>::iterator& InTextOrder<Item>::iterator::operator++() {
+  std::size_t value = std::is_same_v<Item, Member> ? doc_->memberValue(at_) : at_;
+  at_ = nextInside(doc_->bytes(), doc_->endOf(value, hint_));
+  return *this;
+}
+
+template class InTextOrder<Value>;
+template class InTextOrder<Member>;
 
 std::size_t Document::endOf(std::size_t at) const { return endOfValue(bytes_, at, index_); }
 
@@ -157,23 +174,22 @@ std::string_view Document::rawKey(std::size_t key) const {
 Document::Document(std::string bytes, SkipIndex index)
     : bytes_(std::move(bytes)), index_(std::move(index)) {}
 
-KeyList Document::sortedKeys(std::size_t at, std::size_t hint) const {
+KeyOrder Document::sortedKeys(std::size_t at, std::size_t hint) const {
   std::string_view text = bytes_;
-  KeyList keys;
-  for (std::size_t key = firstInside(text, at); key != SIZE_MAX;
-       key = nextInside(text, endOf(memberValue(key), hint))) {
-    // A large object gets room for as many members as could fit (each takes
-    // at least 5 bytes, as in "":0,), so its list is copied once at most while
-    // it grows; room that large is mapped on its own, and the part never
-    // filled is address space, not memory.
-    if (keys.size() == kLargeObjectMembers) {
-      std::size_t hintThere = hint;
-      keys.reserve((endOf(at, hintThere) - at) / 5 + 1);
-      platform::adviseLargePages(keys.data(), keys.capacity() * sizeof(keys[0]));
+  // Counted first, so that the list is made once at its size: growing it
+  // would hold the old list and the new one at once.
+  auto eachKey = [&](auto&& use) {
+    std::size_t stepHint = hint;
+    for (std::size_t key = firstInside(text, at); key != SIZE_MAX;
+         key = nextInside(text, endOf(memberValue(key), stepHint))) {
+      use(key);
     }
-    keys.push_back(key);
-  }
-  putInKeyOrder(text, keys);
+  };
+  std::size_t count = 0;
+  eachKey([&](std::size_t) { ++count; });
+  KeyOrder keys(text, count);
+  eachKey([&](std::size_t key) { keys.add(key); });
+  keys.sort();
   return keys;
 }
 
@@ -244,25 +260,6 @@ Members Value::members() const {
   return Members(doc_, firstInside(doc_->bytes(), at_));
 }
 
-Elements::iterator& Elements::iterator::operator++() {
-  at_ = nextInside(doc_->bytes(), doc_->endOf(at_, hint_));
-  return *this;
-}
-
-Value Elements::iterator::operator*() const { return valueAt(doc_, at_); }
-
-std::size_t Elements::size() const {
-  return static_cast<std::size_t>(std::distance(begin(), end()));
-}
-
-Member Members::iterator::operator*() const {
-  return Member{doc_->rawKey(key_), valueAt(doc_, doc_->memberValue(key_))};
-}
-
-Members::iterator& Members::iterator::operator++() {
-  key_ = nextInside(doc_->bytes(), doc_->endOf(doc_->memberValue(key_), hint_));
-  return *this;
-}
 
 Member memberAt(const Value& object, std::size_t key) {
   return *Members::iterator(object.shared(), key);
@@ -279,8 +276,6 @@ Value Value::string(std::string_view text) {
   appendQuoted(bytes, text);
   return built(std::move(bytes));
 }
-
-Value Value::number(std::string_view text) { return built(std::string(text)); }
 
 Value Value::boolean(bool b) { return built(b ? "true" : "false"); }
 

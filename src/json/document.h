@@ -31,9 +31,8 @@ class Document {
   std::size_t memberValue(std::size_t key) const;
   // The key at `key` as written, between its quotes.
   std::string_view rawKey(std::size_t key) const;
-  // The keys of the object at `at` in key order (see KeyList); `hint` as for
-  // endOf.
-  KeyList sortedKeys(std::size_t at, std::size_t hint = 0) const;
+  // The keys of the object at `at` in key order; `hint` as for endOf.
+  KeyOrder sortedKeys(std::size_t at, std::size_t hint = 0) const;
 
  private:
   std::string bytes_;
@@ -49,8 +48,13 @@ std::size_t endOfValue(std::string_view text, std::size_t at, const SkipIndex& i
 // than by a search of the whole index.
 std::size_t endOfValue(std::string_view text, std::size_t at, const SkipIndex& index, std::size_t& hint);
 
-class Elements;
-class Members;
+class Value;
+struct Member;
+template <class Item>
+class InTextOrder;
+// The elements of an array and the members of an object.
+using Elements = InTextOrder<Value>;
+using Members = InTextOrder<Member>;
 
 // One value of a JSON document: a small handle that shares the document.
 // A JSON null and a missing member read the same: absent. Numbers keep the
@@ -69,7 +73,6 @@ class Value {
   // New values, each in a small document of its own. A string's bytes are kept
   // as they are, valid UTF-8 or not.
   static Value string(std::string_view text);
-  static Value number(std::string_view text);  // must be a JSON number
   static Value boolean(bool b);
   static Value array(const Array& items);
   static Value object(const Object& members);
@@ -116,21 +119,25 @@ struct Member {
   std::string key() const;  // unescaped
 };
 
-// Steps through the elements of an array. Forward only: counting them reads
-// the whole array.
-class Elements {
+// Steps through the elements of an array (Item: Value) or the members of an
+// object (Item: Member, duplicates included) in the order of the text,
+// reading each as it is stepped over. Forward only: counting them reads them
+// all.
+template <class Item>
+class InTextOrder {
  public:
   class iterator {
    public:
     using iterator_category = std::forward_iterator_tag;
-    using value_type = Value;
+    using value_type = Item;
     using difference_type = std::ptrdiff_t;
     using pointer = void;
-    using reference = Value;
+    using reference = Item;
 
     iterator() = default;
+    // `at`: where the element, or the member's key, starts.
     iterator(std::shared_ptr<const Document> doc, std::size_t at) : doc_(std::move(doc)), at_(at) {}
-    Value operator*() const;
+    Item operator*() const;
     iterator& operator++();
     iterator operator++(int) {
       iterator before = *this;
@@ -142,53 +149,11 @@ class Elements {
    private:
     std::shared_ptr<const Document> doc_;
     std::size_t at_ = SIZE_MAX;  // SIZE_MAX: past the end
-    std::size_t hint_ = 0;       // for endOf, as elements come in the order of the text
+    std::size_t hint_ = 0;       // for endOf, as items come in the order of the text
   };
 
-  Elements() = default;
-  Elements(std::shared_ptr<const Document> doc, std::size_t first) : doc_(std::move(doc)), first_(first) {}
-  iterator begin() const { return iterator(doc_, first_); }
-  iterator end() const { return iterator(); }
-  bool empty() const { return first_ == SIZE_MAX; }
-  std::size_t size() const;
-
- private:
-  std::shared_ptr<const Document> doc_;
-  std::size_t first_ = SIZE_MAX;
-};
-
-// Steps through the members of an object in the order of the text, duplicates
-// included.
-class Members {
- public:
-  class iterator {
-   public:
-    using iterator_category = std::forward_iterator_tag;
-    using value_type = Member;
-    using difference_type = std::ptrdiff_t;
-    using pointer = void;
-    using reference = Member;
-
-    iterator() = default;
-    iterator(std::shared_ptr<const Document> doc, std::size_t key) : doc_(std::move(doc)), key_(key) {}
-    Member operator*() const;
-    iterator& operator++();
-    iterator operator++(int) {
-      iterator before = *this;
-      ++*this;
-      return before;
-    }
-    bool operator==(const iterator& other) const { return key_ == other.key_; }
-
-   private:
-    std::shared_ptr<const Document> doc_;
-    std::size_t key_ = SIZE_MAX;  // where the member's key starts; SIZE_MAX: past the end
-    std::size_t hint_ = 0;        // for endOf, as members come in the order of the text
-  };
-
-  Members() = default;
-  Members(std::shared_ptr<const Document> doc, std::size_t firstKey)
-      : doc_(std::move(doc)), first_(firstKey) {}
+  InTextOrder() = default;
+  InTextOrder(std::shared_ptr<const Document> doc, std::size_t first) : doc_(std::move(doc)), first_(first) {}
   iterator begin() const { return iterator(doc_, first_); }
   iterator end() const { return iterator(); }
   bool empty() const { return first_ == SIZE_MAX; }
@@ -197,12 +162,12 @@ class Members {
   std::shared_ptr<const Document> doc_;
   std::size_t first_ = SIZE_MAX;
 };
+
+// The member of `object` whose key's opening quote is at `key`.
+Member memberAt(const Value& object, std::size_t key);
 
 // One decoded answer of the service: an object, or absent for a body of null.
 using DecodedAnswer = Value;
-
-// The member of `object` whose key is at `key`.
-Member memberAt(const Value& object, std::size_t key);
 
 // Checks `bytes` and makes the first JSON value in them (leading white space
 // allowed, whatever follows not examined) a document; a lone surrogate escape

@@ -1,63 +1,159 @@
 #include "json/key_order.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "json/strings.h"
+#include "util/utf8.h"
 
 namespace ulvenark {
 
 namespace {
 
-// While sorting, an entry holds from its top: the next four bytes of the key
-// (big-endian, zero past the key's end), how many of them the key has (0 to
-// 4), and the key's offset from the object's first key. Equal bytes order by
-// that count, so a key that ends comes before any key it is the start of;
-// equal chunks order by place in the text.
-constexpr std::size_t kChunkBytes = 4;
-constexpr unsigned kOffsetBits = 29;
-constexpr std::uint64_t kOffsetMask = (std::uint64_t{1} << kOffsetBits) - 1;
-constexpr std::uint64_t kDropped = UINT64_MAX;
+constexpr std::uint64_t kSpelled = std::uint64_t{1} << 31;
+constexpr std::uint64_t kWhere = 0xFFFFFFFF;
+constexpr std::size_t kUntilQuote = SIZE_MAX;
 
-std::uint64_t chunkOf(std::string_view text, std::size_t key, std::size_t depth) {
-  std::size_t from = kChunkBytes * depth;
-  std::uint64_t chunk = 0;
-  std::uint64_t count = 0;
-  // Most keys hold no escape: their bytes are read as they stand.
-  const char* raw = text.data() + key + 1;
-  std::size_t i = 0;
-  while (i < from + kChunkBytes && raw[i] != '"' && raw[i] != '\\') ++i;
-  if (raw[i] != '\\') {
-    for (; count < kChunkBytes && from + count < i; ++count) {
-      chunk |= std::uint64_t{static_cast<unsigned char>(raw[from + count])} << (56 - 8 * count);
-    }
-    return chunk | count << kOffsetBits;
+// Up to the first four bytes of a key, big-endian, zero past its end.
+std::uint64_t firstBytes(const char* text, std::size_t size) {
+  std::uint64_t bytes = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    bytes = bytes << 8 | (i < size ? static_cast<unsigned char>(text[i]) : 0u);
   }
-  Unescaper in(text.substr(key + 1, endOfString(text, key) - key - 2));
-  for (std::size_t i = 0; i < from && in.next() >= 0; ++i) {
-  }
-  for (int byte; count < kChunkBytes && (byte = in.next()) >= 0; ++count) {
-    chunk |= static_cast<std::uint64_t>(byte) << (56 - 8 * count);
-  }
-  return chunk | count << kOffsetBits;
+  return bytes;
 }
 
-std::uint64_t chunkBits(std::uint64_t entry) { return entry >> kOffsetBits; }
-std::size_t countOf(std::uint64_t entry) { return (entry >> kOffsetBits) & 7; }
+std::uint32_t readWord(const char* at) {
+  std::uint32_t word = 0;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
 
-// Sorts [first, last) by an in-place radix sort on the byte at `shift` and
-// those below it: for millions of entries a few passes over the list, where a
-// comparison sort would take twenty; small buckets are finished by std::sort.
-void radixSort(std::uint64_t* first, std::uint64_t* last, unsigned shift) {
+void writeWord(char* at, std::size_t word) {
+  auto value = static_cast<std::uint32_t>(word);
+  std::memcpy(at, &value, sizeof value);
+}
+
+}  // namespace
+
+// A key's text: `size` bytes, or up to the first quote for a key read where it
+// stands (its bytes hold no quote of their own then).
+struct KeyOrder::KeyText {
+  const char* data;
+  std::size_t size;
+
+  bool endsAt(std::size_t i) const { return size == kUntilQuote ? data[i] == '"' : i == size; }
+};
+
+namespace {
+
+// <0, 0 or >0 as `a` orders before, as, or after `b`, reading no further than
+// the shorter of the two.
+template <class Text>
+int compareTexts(const Text& a, const Text& b) {
+  for (std::size_t i = 0;; ++i) {
+    bool aEnds = a.endsAt(i);
+    bool bEnds = b.endsAt(i);
+    if (aEnds || bEnds) return aEnds == bEnds ? 0 : aEnds ? -1 : 1;
+    auto x = static_cast<unsigned char>(a.data[i]);
+    auto y = static_cast<unsigned char>(b.data[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+}
+
+}  // namespace
+
+KeyOrder::KeyOrder(std::string_view text, std::size_t count) : text_(text) { entries_.reserve(count); }
+
+void KeyOrder::add(std::size_t key) {
+  // Most keys are their own text: no escape, valid UTF-8.
+  std::size_t i = key + 1;
+  while (text_[i] != '"') {
+    auto byte = static_cast<unsigned char>(text_[i]);
+    if (byte == '\\') break;
+    if (byte < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t size = firstCodePoint(text_.substr(i)).size;
+    if (size == 1) break;  // not UTF-8: every valid form of a byte above 0x7F is longer
+    i += size;
+  }
+  if (text_[i] == '"') {
+    entries_.push_back(firstBytes(text_.data() + key + 1, i - key - 1) << 32 | key);
+    return;
+  }
+  scratch_.clear();
+  appendUnescaped(scratch_, text_.substr(key + 1, endOfString(text_, key) - key - 2));
+  std::size_t record = spelled_.size();
+  spelled_.append(8, '\0');
+  appendValidUtf8(spelled_, scratch_);
+  std::size_t size = spelled_.size() - record - 8;
+  writeWord(spelled_.data() + record, key);
+  writeWord(spelled_.data() + record + 4, size);
+  entries_.push_back(firstBytes(spelled_.data() + record + 8, size) << 32 | kSpelled | record);
+}
+
+std::size_t KeyOrder::placeOf(Entry entry) const {
+  std::uint64_t where = entry & kWhere;
+  if ((where & kSpelled) == 0) return where;
+  return readWord(spelled_.data() + (where & ~kSpelled));
+}
+
+KeyOrder::KeyText KeyOrder::textOf(Entry entry) const {
+  std::uint64_t where = entry & kWhere;
+  if ((where & kSpelled) == 0) return {text_.data() + where + 1, kUntilQuote};
+  const char* record = spelled_.data() + (where & ~kSpelled);
+  return {record + 8, readWord(record + 4)};
+}
+
+std::string_view KeyOrder::text(std::size_t i) const {
+  KeyText key = textOf(entries_[i]);
+  if (key.size != kUntilQuote) return {key.data, key.size};
+  const char* end = text_.data() + text_.size();
+  const auto* quote = static_cast<const char*>(std::memchr(key.data, '"', static_cast<std::size_t>(end - key.data)));
+  return {key.data, static_cast<std::size_t>(quote - key.data)};
+}
+
+bool KeyOrder::sameText(Entry a, Entry b) const {
+  return a >> 32 == b >> 32 && compareTexts(textOf(a), textOf(b)) == 0;
+}
+
+bool KeyOrder::before(Entry a, Entry b) const {
+  if (a >> 32 != b >> 32) return a >> 32 < b >> 32;
+  int order = compareTexts(textOf(a), textOf(b));
+  if (order != 0) return order < 0;
+  return placeOf(a) < placeOf(b);  // the same text: in the order of the text
+}
+
+void KeyOrder::sort() {
+  radixSort(entries_.data(), entries_.data() + entries_.size(), 56);
+  // Of keys with the same text, the last (the later in the text) counts.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    if (i + 1 < entries_.size() && sameText(entries_[i], entries_[i + 1])) continue;
+    entries_[kept++] = entries_[i];
+  }
+  entries_.resize(kept);
+}
+
+// An in-place radix sort on the first four bytes of the keys, then a merge
+// sort of each run that those leave alike. The merge sort alone would need
+// room for half the list beside it, more than 2 bytes held per answer byte in
+// the answer-members rows of bench/run, and would read each key's text from
+// the answer some twenty times.
+void KeyOrder::radixSort(Entry* first, Entry* last, unsigned shift) const {
   constexpr std::ptrdiff_t kSmall = 64;
-  if (last - first <= kSmall) {
-    std::sort(first, last);
+  if (last - first < 2) return;
+  if (last - first <= kSmall || shift < 32) {
+    std::stable_sort(first, last, [this](Entry a, Entry b) { return before(a, b); });
     return;
   }
   std::size_t count[256] = {};
-  for (const std::uint64_t* it = first; it != last; ++it) ++count[(*it >> shift) & 0xFF];
-  std::uint64_t* begin[256];
-  std::uint64_t* end[256];
-  std::uint64_t* at = first;
+  for (const Entry* it = first; it != last; ++it) ++count[(*it >> shift) & 0xFF];
+  Entry* begin[256];
+  Entry* end[256];
+  Entry* at = first;
   for (int b = 0; b < 256; ++b) {
     begin[b] = at;
     at += count[b];
@@ -66,8 +162,8 @@ void radixSort(std::uint64_t* first, std::uint64_t* last, unsigned shift) {
   // Each entry is swapped straight into the next free place of its bucket.
   for (int b = 0; b < 256; ++b) {
     while (begin[b] != end[b]) {
-      std::uint64_t entry = *begin[b];
-      int home = static_cast<int>((entry >> shift) & 0xFF);
+      Entry entry = *begin[b];
+      auto home = static_cast<int>((entry >> shift) & 0xFF);
       while (home != b) {
         std::swap(entry, *begin[home]++);
         home = static_cast<int>((entry >> shift) & 0xFF);
@@ -75,81 +171,12 @@ void radixSort(std::uint64_t* first, std::uint64_t* last, unsigned shift) {
       *begin[b]++ = entry;
     }
   }
-  if (shift == 0) return;
-  std::uint64_t* from = first;
+  Entry* from = first;
   for (int b = 0; b < 256; ++b) {
-    std::uint64_t* to = from + count[b];
-    if (count[b] > 1) radixSort(from, to, shift - 8);
+    Entry* to = from + count[b];
+    radixSort(from, to, shift - 8);
     from = to;
   }
-}
-
-struct Run {
-  std::size_t begin, end, depth;
-};
-
-// Runs of keys in [begin, end) whose chunks at `depth` are equal: one that
-// may go on is left to be ordered by the next chunk; one whose keys have all
-// ended holds the same key repeated, of which the last in the text counts.
-void settle(KeyList& keys, std::size_t begin, std::size_t end, std::size_t depth, std::vector<Run>& open) {
-  for (std::size_t i = begin; i < end;) {
-    std::size_t j = i + 1;
-    while (j < end && chunkBits(keys[j]) == chunkBits(keys[i])) ++j;
-    if (j - i > 1) {
-      if (countOf(keys[i]) == kChunkBytes) {
-        open.push_back({i, j, depth + 1});
-      } else {
-        std::fill(keys.begin() + static_cast<std::ptrdiff_t>(i), keys.begin() + static_cast<std::ptrdiff_t>(j - 1), kDropped);
-      }
-    }
-    i = j;
-  }
-}
-
-}  // namespace
-
-void putInKeyOrder(std::string_view text, KeyList& keys) {
-  // Answers often come with their keys in order already.
-  bool ordered = true;
-  for (std::size_t i = 1; i < keys.size() && ordered; ++i) {
-    ordered = compareStringsAt(text, keys[i - 1], keys[i]) < 0;
-  }
-  if (ordered) return;
-  std::size_t base = keys.front();
-  if (keys.back() - base > kOffsetMask) return putInKeyOrderByComparison(text, keys);
-
-  auto chunked = [&](std::uint64_t& entry, std::size_t depth) {
-    std::size_t key = base + (entry & kOffsetMask);
-    entry = chunkOf(text, key, depth) | (entry & kOffsetMask);
-  };
-  for (std::uint64_t& key : keys) key -= base;
-  for (std::uint64_t& key : keys) chunked(key, 0);
-  radixSort(keys.data(), keys.data() + keys.size(), 56);
-  std::vector<Run> open;
-  settle(keys, 0, keys.size(), 0, open);
-  while (!open.empty()) {
-    Run run = open.back();
-    open.pop_back();
-    auto first = keys.begin() + static_cast<std::ptrdiff_t>(run.begin);
-    auto last = keys.begin() + static_cast<std::ptrdiff_t>(run.end);
-    for (auto it = first; it != last; ++it) chunked(*it, run.depth);
-    radixSort(&*first, &*first + (last - first), 56);
-    settle(keys, run.begin, run.end, run.depth, open);
-  }
-  std::erase(keys, kDropped);
-  for (std::uint64_t& key : keys) key = base + (key & kOffsetMask);
-}
-
-void putInKeyOrderByComparison(std::string_view text, KeyList& keys) {
-  // Equal keys stay in the order of the text, so the last of each counts.
-  std::stable_sort(keys.begin(), keys.end(),
-                   [text](std::uint64_t a, std::uint64_t b) { return compareStringsAt(text, a, b) < 0; });
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    if (i + 1 < keys.size() && compareStringsAt(text, keys[i], keys[i + 1]) == 0) continue;
-    keys[kept++] = keys[i];
-  }
-  keys.resize(kept);
 }
 
 }  // namespace ulvenark

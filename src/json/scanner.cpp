@@ -22,23 +22,6 @@ int hexDigit(char c) {
   return -1;
 }
 
-// Puts the index in the order of where values start, by a radix sort on the
-// start: three passes over the list whatever its order, with one copy of it,
-// where a comparison sort of millions of entries would take twenty.
-void sortByStart(SkipIndex& index) {
-  constexpr unsigned kDigitBits = 11;
-  constexpr std::uint32_t kDigits = 1u << kDigitBits;
-  SkipIndex sorted(index.size());
-  for (unsigned shift = 0; shift < 32; shift += kDigitBits) {
-    std::vector<std::size_t> place(kDigits, 0);
-    for (const Span& span : index) ++place[(span.start >> shift) & (kDigits - 1)];
-    std::size_t sum = 0;
-    for (std::size_t& count : place) sum += std::exchange(count, sum);
-    for (const Span& span : index) sorted[place[(span.start >> shift) & (kDigits - 1)]++] = span;
-    index.swap(sorted);
-  }
-}
-
 }  // namespace
 
 Scanner::Result Scanner::scan(char* bytes, std::size_t size) { return step(bytes, size); }
@@ -72,7 +55,7 @@ Scanner::Result Scanner::finish(std::string_view text) {
 SkipIndex Scanner::takeIndex() {
   // Entries are added where values end, so an outer value follows those inside it.
   auto byStart = [](const Span& a, const Span& b) { return a.start < b.start; };
-  if (!std::is_sorted(index_.begin(), index_.end(), byStart)) sortByStart(index_);
+  std::sort(index_.begin(), index_.end(), byStart);
   return std::move(index_);
 }
 
@@ -84,180 +67,46 @@ Scanner::Result Scanner::result() const {
   }
 }
 
-Scanner::Result Scanner::step(char* b, std::size_t size) {
+Scanner::Result Scanner::step(char* bytes, std::size_t size) {
   while (pos_ < size && state_ != State::Done && state_ != State::Invalid) {
-    char c = b[pos_];
+    char c = bytes[pos_];
     switch (state_) {
       case State::Value:
       case State::ValueOrClose:
-        if (isJsonSpace(c)) {
-          ++pos_;
-        } else if (c == ']' && state_ == State::ValueOrClose) {
-          closeContainer();
-        } else if (!startValue(c)) {
-          state_ = State::Invalid;
-        }
-        break;
       case State::KeyOrClose:
       case State::Key:
-        if (isJsonSpace(c)) {
-          ++pos_;
-        } else if (c == '"') {
-          tokenStart_ = pos_++;
-          stringIsKey_ = true;
-          state_ = State::String;
-        } else if (c == '}' && state_ == State::KeyOrClose) {
-          closeContainer();
-        } else {
-          state_ = State::Invalid;
-        }
-        break;
       case State::Colon:
+      case State::AfterValue:
+      case State::Trailing:
         if (isJsonSpace(c)) {
           ++pos_;
-        } else if (c == ':') {
-          ++pos_;
-          state_ = State::Value;
         } else {
-          state_ = State::Invalid;
+          betweenTokens(c);
         }
         break;
-      case State::AfterValue: {
-        if (isJsonSpace(c)) {
-          ++pos_;
-          break;
-        }
-        bool object = open_.back().object;
-        if (c == ',') {
-          ++pos_;
-          state_ = object ? State::Key : State::Value;
-        } else if (c == (object ? '}' : ']')) {
-          closeContainer();
-        } else {
-          state_ = State::Invalid;
-        }
-        break;
-      }
       case State::String:
-        if (pendingHigh_ != kNone && c != '\\') {
-          loneSurrogate(b, pendingHigh_);
-          pendingHigh_ = kNone;
-        }
-        // The bulk of most texts: plain string bytes.
-        while (pos_ < size) {
-          c = b[pos_];
-          if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) break;
-          ++pos_;
-        }
-        if (pos_ == size) break;
-        if (c == '"') {
-          ++pos_;
-          endString(b);
-        } else if (c == '\\') {
-          escapeStart_ = pos_++;
-          state_ = State::Escape;
-        } else {
-          state_ = State::Invalid;  // a raw control character
-        }
+        inString(bytes, size);
         break;
       case State::Escape:
-        if (c == 'u') {
-          ++pos_;
-          unit_ = 0;
-          digits_ = 0;
-          state_ = State::Unicode;
-        } else if (std::strchr("\"\\/bfnrt", c) != nullptr && c != '\0') {
-          ++pos_;
-          if (pendingHigh_ != kNone) {
-            loneSurrogate(b, pendingHigh_);
-            pendingHigh_ = kNone;
-          }
-          state_ = State::String;
-        } else {
-          state_ = State::Invalid;
-        }
+        inEscape(bytes, c);
         break;
-      case State::Unicode: {
-        int digit = hexDigit(c);
-        if (digit < 0) {
-          state_ = State::Invalid;
-          break;
-        }
-        ++pos_;
-        unit_ = unit_ * 16 + static_cast<unsigned>(digit);
-        if (++digits_ == 4) {
-          unicodeDone(b);
-          state_ = State::String;
-        }
+      case State::Unicode:
+        inUnicodeEscape(bytes, c);
         break;
-      }
       case State::Literal:
-        if (c != literal_[static_cast<std::size_t>(digits_)]) {
-          state_ = State::Invalid;
-          break;
-        }
-        ++pos_;
-        if (static_cast<std::size_t>(++digits_) == literal_.size()) endValue(pos_);
-        break;
-      case State::Minus:
-        if (c == '0') {
-          ++pos_;
-          state_ = State::Zero;
-        } else if (isDigit(c)) {
-          ++pos_;
-          state_ = State::Integer;
-        } else {
-          state_ = State::Invalid;
-        }
+        inLiteral(c);
         break;
       case State::Zero:
       case State::Integer:
       case State::Fraction:
       case State::ExponentDigits:
-        if (state_ != State::Zero) {
-          while (pos_ < size && isDigit(b[pos_])) ++pos_;
-          if (pos_ == size) break;
-          c = b[pos_];
-        }
-        if (c == '.' && (state_ == State::Zero || state_ == State::Integer)) {
-          ++pos_;
-          state_ = State::Point;
-        } else if ((c == 'e' || c == 'E') && state_ != State::ExponentDigits) {
-          ++pos_;
-          state_ = State::Exponent;
-        } else {
-          endScalar(tokenStart_, pos_);  // the byte after a number is read anew
-        }
+        afterDigit(bytes, size);
         break;
+      case State::Minus:
       case State::Point:
-        if (!isDigit(c)) {
-          state_ = State::Invalid;
-          break;
-        }
-        ++pos_;
-        state_ = State::Fraction;
-        break;
       case State::Exponent:
-        if (c == '+' || c == '-') {
-          ++pos_;
-          state_ = State::ExponentSign;
-          break;
-        }
-        [[fallthrough]];
       case State::ExponentSign:
-        if (!isDigit(c)) {
-          state_ = State::Invalid;
-          break;
-        }
-        ++pos_;
-        state_ = State::ExponentDigits;
-        break;
-      case State::Trailing:
-        if (isJsonSpace(c)) {
-          ++pos_;
-        } else {
-          state_ = State::Invalid;
-        }
+        beforeDigit(c);
         break;
       case State::Done:
       case State::Invalid:
@@ -267,12 +116,155 @@ Scanner::Result Scanner::step(char* b, std::size_t size) {
   return result();
 }
 
+// What may stand between tokens, where the next byte `c` is no white space.
+void Scanner::betweenTokens(char c) {
+  switch (state_) {
+    case State::ValueOrClose:
+      if (c == ']') return closeContainer();
+      [[fallthrough]];
+    case State::Value:
+      if (!startValue(c)) state_ = State::Invalid;
+      return;
+    case State::KeyOrClose:
+      if (c == '}') return closeContainer();
+      [[fallthrough]];
+    case State::Key:
+      if (c != '"') break;
+      tokenStart_ = pos_++;
+      stringIsKey_ = true;
+      state_ = State::String;
+      return;
+    case State::Colon:
+      if (c != ':') break;
+      ++pos_;
+      state_ = State::Value;
+      return;
+    case State::AfterValue: {
+      bool object = open_.back().object;
+      if (c == ',') {
+        ++pos_;
+        state_ = object ? State::Key : State::Value;
+        return;
+      }
+      if (c == (object ? '}' : ']')) return closeContainer();
+      break;
+    }
+    default:
+      break;  // after the value, only white space
+  }
+  state_ = State::Invalid;
+}
+
+void Scanner::inString(char* bytes, std::size_t size) {
+  if (pendingHigh_ != kNone && bytes[pos_] != '\\') {
+    loneSurrogate(bytes, pendingHigh_);
+    pendingHigh_ = kNone;
+  }
+  // The bulk of most texts: plain string bytes.
+  char c = 0;
+  while (pos_ < size) {
+    c = bytes[pos_];
+    if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) break;
+    ++pos_;
+  }
+  if (pos_ == size) return;
+  if (c == '"') {
+    ++pos_;
+    endString(bytes);
+  } else if (c == '\\') {
+    escapeStart_ = pos_++;
+    state_ = State::Escape;
+  } else {
+    state_ = State::Invalid;  // a raw control character
+  }
+}
+
+void Scanner::inEscape(char* bytes, char c) {
+  if (c == 'u') {
+    ++pos_;
+    unit_ = 0;
+    digits_ = 0;
+    state_ = State::Unicode;
+  } else if (std::strchr("\"\\/bfnrt", c) != nullptr && c != '\0') {
+    ++pos_;
+    if (pendingHigh_ != kNone) {
+      loneSurrogate(bytes, pendingHigh_);
+      pendingHigh_ = kNone;
+    }
+    state_ = State::String;
+  } else {
+    state_ = State::Invalid;
+  }
+}
+
+void Scanner::inUnicodeEscape(char* bytes, char c) {
+  int digit = hexDigit(c);
+  if (digit < 0) {
+    state_ = State::Invalid;
+    return;
+  }
+  ++pos_;
+  unit_ = unit_ * 16 + static_cast<unsigned>(digit);
+  if (++digits_ == 4) {
+    unicodeDone(bytes);
+    state_ = State::String;
+  }
+}
+
+void Scanner::inLiteral(char c) {
+  if (c != literal_[static_cast<std::size_t>(digits_)]) {
+    state_ = State::Invalid;
+    return;
+  }
+  ++pos_;
+  if (static_cast<std::size_t>(++digits_) == literal_.size()) endValue();
+}
+
+// A number after a digit: more digits, a fraction or exponent where one may
+// come, or the end of the number.
+void Scanner::afterDigit(const char* bytes, std::size_t size) {
+  if (state_ != State::Zero) {
+    while (pos_ < size && isDigit(bytes[pos_])) ++pos_;
+    if (pos_ == size) return;
+  }
+  char c = bytes[pos_];
+  if (c == '.' && (state_ == State::Zero || state_ == State::Integer)) {
+    ++pos_;
+    state_ = State::Point;
+  } else if ((c == 'e' || c == 'E') && state_ != State::ExponentDigits) {
+    ++pos_;
+    state_ = State::Exponent;
+  } else {
+    endScalar(tokenStart_, pos_);  // the byte after a number is read anew
+  }
+}
+
+// A number where a digit must come: after the minus sign, the point, the
+// exponent's letter (or its sign there).
+void Scanner::beforeDigit(char c) {
+  if (state_ == State::Exponent && (c == '+' || c == '-')) {
+    ++pos_;
+    state_ = State::ExponentSign;
+    return;
+  }
+  if (!isDigit(c)) {
+    state_ = State::Invalid;
+    return;
+  }
+  ++pos_;
+  switch (state_) {
+    case State::Minus: state_ = c == '0' ? State::Zero : State::Integer; break;
+    case State::Point: state_ = State::Fraction; break;
+    default: state_ = State::ExponentDigits; break;
+  }
+}
+
 void Scanner::closeContainer() {
   Open done = open_.back();
   open_.pop_back();
   ++pos_;
   note(done.start, pos_, done.covered);
-  endValue(pos_);
+  endValue();
 }
 
 bool Scanner::startValue(char c) {
@@ -310,18 +302,17 @@ bool Scanner::startValue(char c) {
   }
 }
 
-void Scanner::endValue(std::size_t end) {
+void Scanner::endValue() {
   if (!open_.empty()) {
     state_ = State::AfterValue;
     return;
   }
-  valueEnd_ = end;
   state_ = options_.until == Until::FirstValue ? State::Done : State::Trailing;
 }
 
 void Scanner::endScalar(std::size_t start, std::size_t end) {
   note(start, end, 0);
-  endValue(end);
+  endValue();
 }
 
 void Scanner::endString(char* bytes) {

@@ -51,9 +51,8 @@ class Scanner {
   Result finish(char* bytes, std::size_t size);
   Result finish(std::string_view text);
 
-  // Where the (first) value lies, once done.
+  // Where the (first) value starts, once done.
   std::size_t valueStart() const { return valueStart_; }
-  std::size_t valueEnd() const { return valueEnd_; }
   SkipIndex takeIndex();
 
  private:
@@ -87,11 +86,18 @@ class Scanner {
   };
 
   Result step(char* bytes, std::size_t size);
+  void betweenTokens(char c);
+  void inString(char* bytes, std::size_t size);
+  void inEscape(char* bytes, char c);
+  void inUnicodeEscape(char* bytes, char c);
+  void inLiteral(char c);
+  void afterDigit(const char* bytes, std::size_t size);
+  void beforeDigit(char c);
   Result unmended(std::string_view text, Result (Scanner::*pass)(char*, std::size_t));
   void closeContainer();
   Result result() const;
   bool startValue(char c);
-  void endValue(std::size_t end);
+  void endValue();
   void endScalar(std::size_t start, std::size_t end);
   void endString(char* bytes);
   void unicodeDone(char* bytes);
@@ -110,7 +116,6 @@ class Scanner {
   std::size_t pendingHigh_ = SIZE_MAX;  // a high surrogate escape awaiting its low half
   std::string_view literal_;
   std::size_t valueStart_ = 0;
-  std::size_t valueEnd_ = 0;
   SkipIndex index_;
 };
 

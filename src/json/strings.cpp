@@ -97,34 +97,6 @@ void appendUnescaped(std::string& out, std::string_view raw) {
   }
 }
 
-int compareRaw(std::string_view a, std::string_view b) {
-  // Most keys hold no escape: compare their bytes as they stand.
-  if (a.find('\\') == std::string_view::npos && b.find('\\') == std::string_view::npos) {
-    return a.compare(b);  // char_traits<char> compares bytes as unsigned
-  }
-  Unescaper x(a), y(b);
-  while (true) {
-    int p = x.next(), q = y.next();
-    if (p != q) return p < q ? -1 : 1;
-    if (p < 0) return 0;
-  }
-}
-
-int compareStringsAt(std::string_view text, std::size_t a, std::size_t b) {
-  std::size_t p = a + 1, q = b + 1;
-  while (true) {
-    char x = text[p], y = text[q];
-    if (x == '\\' || y == '\\') break;
-    if (x == '"' || y == '"') return x == y ? 0 : x == '"' ? -1 : 1;
-    if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y) ? -1 : 1;
-    ++p;
-    ++q;
-  }
-  // An escape: the rest of both, unescaped.
-  return compareRaw(text.substr(p, endOfString(text, a) - 1 - p),
-                    text.substr(q, endOfString(text, b) - 1 - q));
-}
-
 bool rawEquals(std::string_view raw, std::string_view text) {
   // Every escape stands for fewer bytes than it takes, so a raw string
   // shorter than `text` never matches, and one of the same length only when

@@ -35,14 +35,6 @@ class Unescaper {
 
 void appendUnescaped(std::string& out, std::string_view raw);
 
-// <0, 0 or >0 as the unescaped text of `a` orders before, as, or after that
-// of `b`, byte by byte.
-int compareRaw(std::string_view a, std::string_view b);
-
-// compareRaw for the strings whose opening quotes are at `a` and `b` in
-// checked text.
-int compareStringsAt(std::string_view text, std::size_t a, std::size_t b);
-
 // True when the unescaped text of `raw` is `text`.
 bool rawEquals(std::string_view raw, std::string_view text);
 

@@ -14,6 +14,18 @@ CodePoint firstCodePoint(std::string_view text) {
   return {static_cast<char32_t>(value), static_cast<std::size_t>(size)};
 }
 
+void appendValidUtf8(std::string& out, std::string_view text) {
+  while (!text.empty()) {
+    CodePoint cp = firstCodePoint(text);
+    if (cp.size == 1 && static_cast<unsigned char>(text.front()) >= 0x80) {
+      out += "\uFFFD";
+    } else {
+      out += text.substr(0, cp.size);
+    }
+    text.remove_prefix(cp.size);
+  }
+}
+
 int encodeUtf8(char32_t cp, char* out) {
   if (cp < 0x80) {
     out[0] = static_cast<char>(cp);

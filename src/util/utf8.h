@@ -15,6 +15,9 @@ struct CodePoint {
 };
 CodePoint firstCodePoint(std::string_view text);
 
+// `text` with every byte that is not part of valid UTF-8 replaced by U+FFFD.
+void appendValidUtf8(std::string& out, std::string_view text);
+
 // Writes a code point as UTF-8 into `out` (room for 4 bytes); gives the length.
 int encodeUtf8(char32_t codePoint, char* out);
 void appendUtf8(std::string& out, char32_t codePoint);

@@ -33,7 +33,7 @@ TEST(McpMessageTest, IsJsonAcceptsExactlyOneValue) {
       {nested(10'001), false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(isJson(c.bytes), c.json) << c.bytes.substr(0, 40);
+    EXPECT_EQ(checkAnswer(c.bytes).json, c.json) << c.bytes.substr(0, 40);
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "json_values.h"
+
 namespace ulvenark {
 namespace {
 
@@ -20,7 +22,7 @@ TEST(ShowEmail, OnlyTheBooleanTrueIsDisposable) {
        true, "\x1b[1;32mNOT DISPOSABLE\x1b[0m  ok.example\n", 0},
       {Value::object({{"disposable", Value::string("true")}, {"domain", Value::string("s.example")}}),
        false, "NOT DISPOSABLE  s.example\n", 0},
-      {Value::object({{"disposable", Value::number("1")}}), false, "NOT DISPOSABLE  \n", 0},
+      {Value::object({{"disposable", number("1")}}), false, "NOT DISPOSABLE  \n", 0},
       {Value(), false, "NOT DISPOSABLE  \n", 0},
       {Value::object({{"domain", Value::string("evil\x1b]0;x\x07\n.example")}}), false,
        "NOT DISPOSABLE  evil]0;x .example\n", 0},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "render.h"
+#include "json_values.h"
 
 namespace ulvenark {
 namespace {
@@ -19,7 +20,7 @@ Rendered render(const Value& answer, bool colour = false, bool quiet = false) {
 const Value kFull = Value::object({
     {"verdict", Value::string("malicious")},
     {"file", Value::string("invoice.exe")},
-    {"threat_score", Value::number("87.50")},
+    {"threat_score", number("87.50")},
     {"summary", Value::string("Drops a payload.")},
     {"file_type", Value::string("PE32 executable")},
     {"family", Value::string("Emotet")},
@@ -44,7 +45,7 @@ TEST(ShowFile, AllLinesInOrder) {
 TEST(ShowFile, ColourStylesTheWordByToneAndDimsTheScore) {
   Value answer = Value::object({{"verdict", Value::string("suspicious")},
                                 {"file", Value::string("a.pdf")},
-                                {"threat_score", Value::number("40")}});
+                                {"threat_score", number("40")}});
   Rendered r = render(answer, true);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "\x1b[1;33mSUSPICIOUS\x1b[0m  a.pdf  \x1b[2mthreat 40 of 100\x1b[0m\n");
@@ -83,7 +84,7 @@ TEST(ShowFile, RulesLine) {
       {eight, "r1 (low), r2 (low), r3 (low), r4 (low), r5 (low), r6 (low)"},
       {textSecond, "r1 (low), r3 (low), r4 (low), r5 (low), r6 (low)"},
       {noSeverity, "bare ()"},
-      {Value::array({Value::number("1"), Value()}), ""},
+      {Value::array({number("1"), Value()}), ""},
       {Value::object({{"rule", Value::string("x")}}), ""},
   };
   for (const Case& c : cases) {

@@ -5,12 +5,13 @@
 #include "render.h"
 
 #include "present/display.h"
+#include "json_values.h"
 
 namespace ulvenark {
 namespace {
 
 Value s(std::string text) { return Value::string(std::move(text)); }
-Value n(std::string text) { return Value::number(std::move(text)); }
+Value n(std::string text) { return number(std::move(text)); }
 
 Rendered render(const Value& answer, bool colour = false, bool quiet = false) {
   return render(showLogs, answer, colour, quiet);

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
+
+#include "json_values.h"
 
 namespace ulvenark {
 namespace {
 
 Value s(std::string text) { return Value::string(std::move(text)); }
-Value n(std::string text) { return Value::number(std::move(text)); }
+Value n(std::string text) { return number(std::move(text)); }
 
 TEST(CsvCell, ApostropheBeforeFormulaCharactersAndQuotingAfterIt) {
   struct Case {
@@ -88,6 +91,23 @@ TEST(ShowParse, PlainViewLeavesOutEmptyPairs) {
             "=1+1  \n"
             "3,4  \x1b[2mip=\x1b[0m=cmd\n");
   EXPECT_EQ(render(Value(), false), ", <nil> lines\n");
+}
+
+TEST(ShowParse, FieldsFindTheirColumnsWhateverTheirOrderSpellingOrRepeats) {
+  // A repeated field counts as its later member; a repeated column is filled
+  // twice; a key matches as its text, escapes read and bytes that are not
+  // UTF-8 read as U+FFFD; an object column matches its display form.
+  std::optional<Value> answer = decodeJson(
+      "{\"columns\":[\"b\",\"a\",\"b\",{\"k\":1},\"\\u00e9\",\"\\ufffd\",\"x\",\"y\"],"
+      "\"records\":[{\"line\":1,\"fields\":{\"zzz\":\"no column\",\"a\":\"1\",\"b\":\"old\",\"\\u0062\":\"new\","
+      "\"map[k:1]\":\"obj\",\"\xc3\xa9\":\"e\",\"\xff\":\"mended\",\"x\":\"\",\"y\":null}}]}");
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(render(*answer, true),
+            "line,b,a,b,map[k:1],\xc3\xa9,\xef\xbf\xbd,x,y\n"
+            "1,new,1,new,obj,e,mended,,\n");
+  EXPECT_EQ(render(*answer, false),
+            ", <nil> lines\n"
+            "1  b=new  a=1  b=new  map[k:1]=obj  \xc3\xa9=e  \xef\xbf\xbd=mended\n");
 }
 
 // Records the size of every write.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "json_values.h"
+
 namespace ulvenark {
 namespace {
 
@@ -40,7 +42,7 @@ TEST(Sources, ListedAndSilentLines) {
        "  Listed by        no source\n  Did not answer   a, b\n"},
       {"only booleans count",
        Value::array({src({{"source", text("a")}, {"answered", text("false")}, {"listed", text("true")}}),
-                     src({{"source", text("b")}, {"answered", Value::number("0")}, {"listed", Value::number("1")}}),
+                     src({{"source", text("b")}, {"answered", number("0")}, {"listed", number("1")}}),
                      src({{"source", text("c")}, {"answered", flag(true)}, {"listed", flag(false)}}),
                      text("d"), Value()}),
        "  Listed by        no source\n"},

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "util/fatal.h"
+#include "json_values.h"
 
 namespace ulvenark {
 namespace {
@@ -19,7 +20,7 @@ Expected<DecodedAnswer> fakeFetch(const std::string& arg) {
   if (arg == "limit" || arg == "bad_key") return Error::api("no more", arg);
   if (arg == "other-code") return Error::api("refused", "forbidden");
   if (arg == "wrapped-limit") return Error::wrap("outer", Error::api("inner", "limit"));
-  return Value::object({{"status", Value::number(arg.substr(2))}, {"name", Value::string(arg)}});
+  return Value::object({{"status", number(arg.substr(2))}, {"name", Value::string(arg)}});
 }
 
 int fakeView(Output& io, const DecodedAnswer& answer) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "json_values.h"
 #include "util/unicode_space.h"
 
 namespace ulvenark {
@@ -17,18 +18,18 @@ TEST(ShowAccount, PlanSanitisedAndCountsAsReceived) {
     std::string out;
   } cases[] = {
       {Value::object({{"plan", Value::string("pro")},
-                      {"remaining", Value::number("40")},
-                      {"daily_limit", Value::number("50")},
-                      {"credits", Value::number("0")}}),
+                      {"remaining", number("40")},
+                      {"daily_limit", number("50")},
+                      {"credits", number("0")}}),
        "pro plan, 40 of 50 scans left today, 0 credits\n"},
-      {Value::object({{"remaining", Value::number("1e3")}, {"credits", Value::number("-0.50")}}),
+      {Value::object({{"remaining", number("1e3")}, {"credits", number("-0.50")}}),
        " plan, 1e3 of <nil> scans left today, -0.50 credits\n"},
       {Value(), " plan, <nil> of <nil> scans left today, <nil> credits\n"},
       // Text where numbers belong still cannot reach the terminal raw.
       {Value::object({{"plan", Value::string("x\x1b[2J\ny")},
                       {"remaining", Value::string("9\r\x07")},
                       {"daily_limit", Value::boolean(true)},
-                      {"credits", Value::array({Value::number("1"), Value::string("\t")})}}),
+                      {"credits", Value::array({number("1"), Value::string("\t")})}}),
        "x[2J y plan, 9 of true scans left today, [1  ] credits\n"},
   };
   for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -74,7 +75,7 @@ TEST(JsonDocument, NullAndMissingAreAbsent) {
   EXPECT_TRUE((*v)["n"].isAbsent());
   EXPECT_TRUE((*v)["missing"].isAbsent());
   // Null elements keep their places in a list.
-  ASSERT_EQ((*v)["l"].items().size(), 3u);
+  ASSERT_EQ(std::distance((*v)["l"].items().begin(), (*v)["l"].items().end()), 3);
   EXPECT_TRUE((*v)["l"][0].isAbsent());
   EXPECT_TRUE((*v)["l"][1].isTrue());
   EXPECT_TRUE((*v)["l"][2].isAbsent());
@@ -228,8 +229,9 @@ TEST(JsonDocument, ScanningInPiecesGivesTheSameResult) {
     if (got == Scanner::Result::NeedMore) got = pieces.finish(growing.data(), growing.size());
     EXPECT_EQ(got, expected);
     if (expected == Scanner::Result::Done) {
-      EXPECT_EQ(pieces.valueEnd(), once.valueEnd());
-      EXPECT_EQ(growing.substr(0, pieces.valueEnd()), whole.substr(0, once.valueEnd()));  // mended alike
+      std::size_t end = endOfValue(whole, once.valueStart());
+      EXPECT_EQ(pieces.valueStart(), once.valueStart());
+      EXPECT_EQ(growing.substr(0, end), whole.substr(0, end));  // mended alike
     }
   }
 }
@@ -264,8 +266,10 @@ TEST(JsonDocument, KeysInByteOrderEachOnceTheLaterCounting) {
   ASSERT_TRUE(v);
   std::vector<std::string> keys;
   std::vector<std::string> values;
-  for (std::uint64_t key : v->document()->sortedKeys(v->offset())) {
-    Member member = memberAt(*v, key);
+  const Document& doc = *v->document();
+  KeyOrder order = doc.sortedKeys(v->offset());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    Member member{doc.rawKey(order[i]), Value(v->shared(), doc.memberValue(order[i]))};
     keys.push_back(member.key());
     values.push_back(member.value.text());
   }
@@ -340,23 +344,15 @@ TEST(JsonDocument, KeyOrderMatchesAnOrderedMapOnManyAwkwardKeys) {
   }
   std::optional<Value> v = decodeJson(json + "}");
   ASSERT_TRUE(v);
-  auto inOrder = [&](const KeyList& keys) {
-    std::vector<std::pair<std::string, int>> got;
-    for (std::uint64_t key : keys) {
-      Member member = memberAt(*v, key);
-      got.emplace_back(member.key(), std::stoi(member.value.text()));
-    }
-    return got;
-  };
-  std::vector<std::pair<std::string, int>> want(expected.begin(), expected.end());
-  EXPECT_EQ(inOrder(v->document()->sortedKeys(v->offset())), want);
-  // The order kept for objects too large for chunked entries agrees.
-  KeyList byComparison;
-  for (const Member& member : v->members()) {
-    byComparison.push_back(static_cast<std::uint64_t>(member.rawKey.data() - v->document()->bytes().data() - 1));
+  const Document& doc = *v->document();
+  KeyOrder order = doc.sortedKeys(v->offset());
+  std::vector<std::pair<std::string, int>> got;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    Member member{doc.rawKey(order[i]), Value(v->shared(), doc.memberValue(order[i]))};
+    got.emplace_back(member.key(), std::stoi(member.value.text()));
   }
-  putInKeyOrderByComparison(v->document()->bytes(), byComparison);
-  EXPECT_EQ(inOrder(byComparison), want);
+  std::vector<std::pair<std::string, int>> want(expected.begin(), expected.end());
+  EXPECT_EQ(got, want);
 }
 
 }  // namespace

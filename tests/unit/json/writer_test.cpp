@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "json_values.h"
+
 namespace ulvenark {
 namespace {
 
@@ -25,8 +27,8 @@ TEST(JsonWriter, CompactAndIndentedLayout) {
        Value::object({
            {"c", Value::string("s")},
            {"b", Value::array({Value::boolean(true), Value::object({}), Value::array({}), Value(),
-                               Value::array({Value::number("2")})})},
-           {"a", Value::object({{"n", Value::number("1.50")}, {"m", Value::boolean(false)}})},
+                               Value::array({number("2")})})},
+           {"a", Value::object({{"n", number("1.50")}, {"m", Value::boolean(false)}})},
        }),
        R"({"a":{"m":false,"n":1.50},"b":[true,{},[],null,[2]],"c":"s"})",
        "{\n"
@@ -46,8 +48,8 @@ TEST(JsonWriter, CompactAndIndentedLayout) {
        "  \"c\": \"s\"\n"
        "}"},
       {"keys in byte order",
-       Value::object({{"\xc3\xa9", Value::number("3")}, {"a", Value::number("2")},
-                      {"Z", Value::number("1")}}),
+       Value::object({{"\xc3\xa9", number("3")}, {"a", number("2")},
+                      {"Z", number("1")}}),
        "{\"Z\":1,\"a\":2,\"\xc3\xa9\":3}", "{\n  \"Z\": 1,\n  \"a\": 2,\n  \"\xc3\xa9\": 3\n}"},
       {"absent", Value(), "null", "null"},
       {"empty object", Value::object({}), "{}", "{}"},
@@ -98,9 +100,32 @@ TEST(JsonWriter, StringEscapes) {
 }
 
 TEST(JsonWriter, KeysAreEscapedLikeStrings) {
-  Value v = Value::object({{"<k>\n\xff", Value::number("1")}});
+  Value v = Value::object({{"<k>\n\xff", number("1")}});
   EXPECT_EQ(toJson(v, kCompact), R"({"<k>\n\ufffd":1})");
   EXPECT_EQ(toJson(v, kHtml), R"({"\u003ck\u003e\n\ufffd":1})");
+}
+
+TEST(JsonWriter, KeysTheSameOnceMendedAreOneKeyTheLaterCounting) {
+  // Bytes that are not UTF-8 are written as U+FFFD, so keys that differ only
+  // there would come out as the same key twice: they are one key, in the
+  // order of the text they are written as.
+  struct Case {
+    std::string json;
+    std::string written;
+  } cases[] = {
+      {"{\"\xff\":1,\"\xef\xbf\xbd\":2}", "{\"\xef\xbf\xbd\":2}"},
+      {"{\"\xef\xbf\xbd\":1,\"\xff\":2}", R"({"\ufffd":2})"},
+      {"{\"\\ud800\":1,\"\xfe\":2,\"\\ufffd\":3}", "{\"\xef\xbf\xbd\":3}"},
+      {"{\"\xff\":1,\"\xf0\x9f\x98\x80\":2,\"\xef\xbf\xbc\":3,\"a\":4}",
+       "{\"a\":4,\"\xef\xbf\xbc\":3,\"\\ufffd\":1,\"\xf0\x9f\x98\x80\":2}"},
+      {"{\"k\xe2\x82\":1,\"k\\ufffd\\ufffd\":2,\"k\\ufffd\":3}", "{\"k\xef\xbf\xbd\":3,\"k\xef\xbf\xbd\xef\xbf\xbd\":2}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    std::optional<Value> v = decodeJson(c.json);
+    ASSERT_TRUE(v);
+    EXPECT_EQ(toJson(*v, kCompact), c.written);
+  }
 }
 
 TEST(JsonWriter, DecodedAnswersRoundTrip) {

@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "json_values.h"
+
 namespace ulvenark {
 namespace {
 
 Value text(const char* s) { return Value::string(s); }
-Value num(const char* s) { return Value::number(s); }
+Value num(const char* s) { return number(s); }
 
 struct FormCase {
   const char* name;

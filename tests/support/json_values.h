@@ -1,0 +1,11 @@
+#pragma once
+#include <string_view>
+
+#include "json/document.h"
+
+namespace ulvenark {
+
+// A number as an answer holds it, from its JSON text.
+inline Value number(std::string_view text) { return *decodeJson(text); }
+
+}  // namespace ulvenark

@@ -1,0 +1,129 @@
+#include "json/key_order.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "json/document.h"
+
+namespace ulvenark {
+namespace {
+
+// A key as it stands in the JSON text, and its text as the writer writes it.
+struct Key {
+  std::string raw;
+  std::string text;
+};
+
+using MemberList = std::vector<std::pair<std::string, std::string>>;  // key's text, value
+
+// An object of the keys in `keys`, in that order, each with its place as its
+// value.
+std::string objectOf(const std::vector<Key>& keys) {
+  std::string json = "{";
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    json += (i ? ",\"" : "\"") + keys[i].raw + "\":" + std::to_string(i);
+  }
+  return json + "}";
+}
+
+// What an ordered map of the keys' texts holds, filled in the order of the
+// text: the later of keys with the same text counts.
+MemberList byOrderedMap(const std::vector<Key>& keys) {
+  std::map<std::string, std::string> members;
+  for (std::size_t i = 0; i < keys.size(); ++i) members.insert_or_assign(keys[i].text, std::to_string(i));
+  return MemberList(members.begin(), members.end());
+}
+
+// The members of `json` as sortedKeys puts them, keys given by their text
+// (taken from `keys` by the member's value, its place).
+MemberList byKeyOrder(const std::string& json, const std::vector<Key>& keys) {
+  std::optional<Value> v = decodeJson(json);
+  if (!v) return {{"not JSON", ""}};
+  const Document& doc = *v->document();
+  KeyOrder order = doc.sortedKeys(v->offset());
+  MemberList members;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    std::string value = Value(v->shared(), doc.memberValue(order[i])).text();
+    members.emplace_back(keys[std::stoul(value)].text, value);
+  }
+  return members;
+}
+
+std::vector<Key> repeated(const Key& key, std::size_t times) { return std::vector<Key>(times, key); }
+
+std::vector<Key> plain(const std::vector<std::string>& texts) {
+  std::vector<Key> keys;
+  for (const std::string& text : texts) keys.push_back({text, text});
+  return keys;
+}
+
+TEST(KeyOrder, MatchesAnOrderedMapOnKeysOfEveryAwkwardKind) {
+  const std::string fffd = "\xef\xbf\xbd";
+  const std::string longA(100'000, 'a');
+  std::vector<std::string> sharingAStart;
+  for (int i = 0; i < 300; ++i) sharingAStart.push_back(std::string(1000, 'k') + std::to_string(i % 7) + "-" + std::to_string(i));
+  std::vector<std::string> many;
+  for (int i = 0; i < 5000; ++i) {
+    // First bytes below and above 0x80, keys shorter and longer than four bytes.
+    int j = (i * 7919) % 5000;
+    many.push_back((j % 2 ? "\xc3\xa9" : "") + std::to_string(j % 97) + (j % 3 ? "" : "\xe2\x82\xac"));
+  }
+  struct Case {
+    const char* name;
+    std::vector<Key> keys;
+  } cases[] = {
+      {"long equal keys", {{longA, longA}, {"b", "b"}, {longA, longA}, {longA + "\\u0061", longA + "a"}}},
+      {"long keys sharing a start", plain(sharingAStart)},
+      {"keys ending inside one another",
+       {{"aaaa", "aaaa"}, {"aaa", "aaa"}, {"a\\u0000", std::string("a\0", 2)}, {"aa", "aa"}, {"", ""},
+        {"a", "a"}, {"aaaaa", "aaaaa"}, {"a\\u0000\\u0000\\u0000\\u0000", std::string("a\0\0\0\0", 5)}}},
+      {"escapes",
+       {{"\\u0061", "a"}, {"a", "a"}, {"\\u00e9", "\xc3\xa9"}, {"\xc3\xa9", "\xc3\xa9"}, {"\\n", "\n"},
+        {"\\\\", "\\"}, {"\\\"", "\""}, {"\\/", "/"}, {"\\ud83d\\ude00", "\xf0\x9f\x98\x80"},
+        {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"}, {"!", "!"}, {" ", " "}}},
+      {"bytes that are not UTF-8",
+       {{"\xff", fffd}, {fffd, fffd}, {"\\ud800", fffd}, {"\\ufffd", fffd}, {"\xe2\x82", fffd + fffd},
+        {"\xc0\xaf", fffd + fffd}, {"\xed\xa0\x80", fffd + fffd + fffd}, {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
+        {"\xef\xbf\xbc", "\xef\xbf\xbc"}, {"x\xff", "x" + fffd}, {"x\\ufffd", "x" + fffd}}},
+      {"one key repeated", repeated({"k", "k"}, 1000)},
+      {"one escaped key repeated", repeated({"\\u006b\\u00e9", "k\xc3\xa9"}, 1000)},
+      {"many members", plain(many)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string json = objectOf(c.keys);
+    EXPECT_EQ(byKeyOrder(json, c.keys), byOrderedMap(c.keys));
+  }
+}
+
+TEST(KeyOrder, MatchesAnOrderedMapOnRandomKeys) {
+  // Keys made of pieces of every kind, many sharing starts and repeating.
+  const std::vector<Key> pieces = {
+      {"a", "a"}, {"\\u0061", "a"}, {"\\u0000", std::string(1, '\0')}, {"\xff", "\xef\xbf\xbd"},
+      {"\xef\xbf\xbd", "\xef\xbf\xbd"}, {"\\ufffd", "\xef\xbf\xbd"}, {"\xc3\xa9", "\xc3\xa9"},
+      {std::string(40, 'x'), std::string(40, 'x')}, {"\\\"", "\""}, {"~", "~"}};
+  for (std::size_t members : {50, 3000}) {
+    std::vector<Key> keys;
+    unsigned seed = 11;
+    auto next = [&seed] { return (seed = seed * 1103515245 + 12345) >> 16; };
+    for (std::size_t i = 0; i < members; ++i) {
+      Key key;
+      for (unsigned n = next() % 8; n > 0; --n) {
+        const Key& piece = pieces[next() % pieces.size()];
+        key.raw += piece.raw;
+        key.text += piece.text;
+      }
+      keys.push_back(key);
+    }
+    SCOPED_TRACE(members);
+    EXPECT_EQ(byKeyOrder(objectOf(keys), keys), byOrderedMap(keys));
+  }
+}
+
+}  // namespace
+}  // namespace ulvenark
