@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "client/text_input.h"
@@ -58,8 +59,11 @@ std::vector<Cell> cellsOf(const Value& record, const Columns& columns) {
   if (!fields.isObject()) return cells;
   KeyOrder keys = fields.document()->sortedKeys(fields.offset());
   for (std::size_t i = 0; i < keys.size(); ++i) {
-    auto [first, last] = std::ranges::equal_range(columns.byKey, keys.text(i), std::less<>(),
-                                                  [&columns](std::size_t place) { return columns.keyOf(place); });
+    std::string_view key = keys.text(i);
+    auto first = std::lower_bound(columns.byKey.begin(), columns.byKey.end(), key,
+                                  [&columns](std::size_t place, std::string_view k) { return columns.keyOf(place) < k; });
+    auto last = std::upper_bound(first, columns.byKey.end(), key,
+                                 [&columns](std::string_view k, std::size_t place) { return k < columns.keyOf(place); });
     if (first == last) continue;
     std::string text = str(memberAt(fields, keys[i]).value);
     if (text.empty()) continue;
