@@ -8,12 +8,10 @@
 // carries. The man page must show the same configuration. Exits 77 (skipped)
 // when the packages are not installed (npm ci in this folder).
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
-import http from "node:http";
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { createInterface } from "node:readline";
+import { startRecorder, startStandIn } from "./service.mjs";
 
 let sdk;
 try {
@@ -44,31 +42,6 @@ function manPageConfiguration() {
   const example = [...page.matchAll(/^\.EX\n([\s\S]*?)^\.EE$/gm)].find((m) => m[1].includes("mcpServers"));
   assert.ok(example, "the man page has no MCP configuration");
   return JSON.parse(example[1]);
-}
-
-async function startStandIn() {
-  const child = spawn(standInBinary, ["--port", "0"], { stdio: ["ignore", "pipe", "inherit"] });
-  const lines = createInterface({ input: child.stdout });
-  for await (const line of lines) {
-    const address = line.match(/listening on (\S+)/);
-    if (address) return { child, address: address[1] };
-  }
-  throw new Error("the stand-in did not start");
-}
-
-// Passes every request on to the stand-in and notes its "x-api-key" header.
-async function startRecorder(standInAddress) {
-  const keys = [];
-  const recorder = http.createServer((req, res) => {
-    keys.push(req.headers["x-api-key"]);
-    const upstream = http.request(new URL(req.url, standInAddress), { method: req.method, headers: req.headers }, (answer) => {
-      res.writeHead(answer.statusCode, answer.headers);
-      answer.pipe(res);
-    });
-    req.pipe(upstream);
-  });
-  await new Promise((resolve) => recorder.listen(0, "127.0.0.1", resolve));
-  return { recorder, keys, address: `http://127.0.0.1:${recorder.address().port}` };
 }
 
 // One session as an AI tool runs it: the server entry of the configuration,
@@ -115,7 +88,7 @@ assert.equal(documented.command, "ulvenark");
 assert.deepEqual(documented.args, ["mcp"]);
 assert.ok("ULVENARK_API_KEY" in (documented.env ?? {}), 'README\'s "env" does not name ULVENARK_API_KEY');
 
-const standIn = await startStandIn();
+const standIn = await startStandIn(standInBinary);
 const { recorder, keys, address } = await startRecorder(standIn.address);
 const home = mkdtempSync(join(tmpdir(), "ulvenark-readme-"));
 const realHome = process.env.HOME;
