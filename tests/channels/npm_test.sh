@@ -30,7 +30,9 @@ EOF
 tests/channels/node_modules/.bin/verdaccio --config "$work/registry.yaml" --listen "127.0.0.1:$port" \
   >"$work/registry.log" 2>&1 &
 registry_pid=$!
-trap 'kill $STAND_IN_PID $registry_pid 2>/dev/null || true' EXIT
+# Also the wrapper and program of a check below that failed.
+wrapper_pid="" program_pid=""
+trap 'kill $STAND_IN_PID $registry_pid $wrapper_pid $program_pid 2>/dev/null || true' EXIT
 for _ in $(seq 100); do
   curl -sf "${registry}-/ping" >/dev/null && break
   sleep 0.1
@@ -79,7 +81,6 @@ for whom in program wrapper; do
   # Opened for reading and writing, the pipe stays open: the bridge waits.
   "$wrapper" mcp <>"$work/mcp.in" >"$work/mcp.out" &
   wrapper_pid=$!
-  program_pid=""
   for _ in $(seq 100); do
     program_pid=$(pgrep -P "$wrapper_pid" || true)
     [ -n "$program_pid" ] && break
@@ -95,15 +96,17 @@ for whom in program wrapper; do
   wait "$wrapper_pid" || status=$?
   [ "$status" -eq 143 ] || fail "SIGTERM to the $whom: the wrapper ended with status $status"
   ! kill -0 "$program_pid" 2>/dev/null || fail "SIGTERM to the $whom: the program still runs"
+  wrapper_pid="" program_pid=""
 done
 
 # Where no platform package fits, or the one that fits is missing: one line
 # that names the platform, and status 2.
 echo 'Object.defineProperty(process, "arch", { value: "mips" });' >"$work/mips.cjs"
-mv "$(dirname "$wrapper")/../@ulvenark" "$work/moved-packages"
+packages=$(dirname "$wrapper")/../@ulvenark
 script=$(dirname "$wrapper")/../ulvenark/bin/ulvenark.js
 for case in "-r $work/mips.cjs|npm has no program for linux-mips" "|the package @ulvenark/linux-x64"; do
   IFS='|' read -r options expected <<<"$case"
+  [ -n "$options" ] || mv "$packages" "$work/moved-packages"
   status=0
   # shellcheck disable=SC2086 # the options are words
   node $options "$script" --version 2>"$work/error" || status=$?
@@ -111,4 +114,5 @@ for case in "-r $work/mips.cjs|npm has no program for linux-mips" "|the package 
   [ "$(wc -l <"$work/error")" -eq 1 ] && grep -q "^ulvenark: $expected" "$work/error" ||
     fail "$expected: the error was $(cat "$work/error")"
 done
+mv "$work/moved-packages" "$packages"  # as it was, for bench/mcp_start.mjs
 echo "npm test: ok"

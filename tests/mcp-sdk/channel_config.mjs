@@ -59,13 +59,14 @@ function serverToStart(documented, address) {
 const documented = readmeConfiguration();
 const standIn = await startStandIn(standInBinary);
 const { recorder, keys, address } = await startRecorder(standIn.address);
-const server = serverToStart(documented, address);
-process.env.HOME = home;
-const transport = new sdk.StdioClientTransport({ ...server, stderr: "pipe" });
+let client;
 let stderr = "";
-transport.stderr.on("data", (chunk) => (stderr += chunk));
-const client = new sdk.Client({ name: "channel-client", version: "1.0.0" });
 try {
+  const server = serverToStart(documented, address);
+  process.env.HOME = home;
+  const transport = new sdk.StdioClientTransport({ ...server, stderr: "pipe" });
+  transport.stderr.on("data", (chunk) => (stderr += chunk));
+  client = new sdk.Client({ name: "channel-client", version: "1.0.0" });
   await client.connect(transport);
   assert.equal(client.getServerVersion().name, "ulvenark-stand-in");
   const { tools } = await client.listTools();
@@ -78,10 +79,10 @@ try {
   assert.deepEqual(new Set(keys), new Set([testKey]), `requests carried ${JSON.stringify(keys)}`);
   console.log(`ok: ${documented.command} ${documented.args.join(" ")}`);
 } catch (error) {
-  console.error(`standard error of ${server.command}:\n${stderr}`);
+  console.error(`standard error of the server:\n${stderr}`);
   throw error;
 } finally {
-  await client.close();
+  await client?.close();
   recorder.close();
   standIn.child.kill();
 }
