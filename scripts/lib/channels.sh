@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by scripts/release: the npm packages and the container image, made
 # from the programs and notices that the release has staged in the folders
 # STAGE/ulvenark-VERSION-PLATFORM. Both are made without any network and

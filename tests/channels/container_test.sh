@@ -64,9 +64,9 @@ for case in "with the test CA|1|MALICIOUS  evil.example" "with the image's roots
   [[ $(head -1 <<<"$answer") = "$first"* ]] || fail "lookup $name said: $answer"
 done
 
-options=$(printf '%s\n' "${podman_options[@]}" | jq -Rsc 'split("\n")[:-1]')
+podman_json=$(printf '%s\n' "${podman_options[@]}" | jq -Rsc 'split("\n")[:-1]')
 node tests/mcp-sdk/channel_config.mjs "$PWD" tests/channels/container_test.sh \
-  "$build/tools/stand-in/ulvenark-stand-in" "$HOME" "$(jq -cn --argjson options "$options" '{
+  "$build/tools/stand-in/ulvenark-stand-in" "$HOME" "$(jq -cn --argjson options "$podman_json" '{
     command: "podman",
     options: $options,
     run: ["--network", "host"],
