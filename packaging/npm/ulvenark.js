@@ -20,8 +20,8 @@ function fail(message) {
 }
 
 const platform = `${process.platform}-${process.arch}`;
-if (!(platform in programs)) {
-  fail(`npm has no program for ${platform}; the release archives that README names under Install run on Linux (x86-64, aarch64) and Windows (x86-64)`);
+if (!Object.hasOwn(programs, platform)) {
+  fail(`no program for ${platform} in the npm packages (they hold linux-x64, linux-arm64 and win32-x64); README's Install section names the release archives`);
 }
 let program;
 try {

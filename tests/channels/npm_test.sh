@@ -104,7 +104,7 @@ done
 echo 'Object.defineProperty(process, "arch", { value: "mips" });' >"$work/mips.cjs"
 packages=$(dirname "$wrapper")/../@ulvenark
 script=$(dirname "$wrapper")/../ulvenark/bin/ulvenark.js
-for case in "-r $work/mips.cjs|npm has no program for linux-mips" "|the package @ulvenark/linux-x64"; do
+for case in "-r $work/mips.cjs|no program for linux-mips in the npm packages" "|the package @ulvenark/linux-x64"; do
   IFS='|' read -r options expected <<<"$case"
   [ -n "$options" ] || mv "$packages" "$work/moved-packages"
   status=0
