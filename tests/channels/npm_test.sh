@@ -39,12 +39,12 @@ for _ in $(seq 100); do
 done
 curl -sf "${registry}-/ping" >/dev/null || fail "the registry did not start: $(cat "$work/registry.log")"
 
-# Published by a user of the registry's own.
+# Published by a user of the registry's own, with no proxy of this environment.
 token=$(curl -sf -X PUT -H 'content-type: application/json' -d '{"name":"publisher","password":"publisher"}' \
           "${registry}-/user/org.couchdb.user:publisher" | jq -r .token)
 printf 'registry=%s\n//127.0.0.1:%s/:_authToken=%s\n' "$registry" "$port" "$token" >"$work/publisher/.npmrc"
 for pack in "$release"/npm/*.tgz; do
-  HOME=$work/publisher npm publish --ignore-scripts --silent "$pack" >/dev/null || fail "could not publish $pack"
+  env -i HOME="$work/publisher" PATH="$PATH" npm publish --ignore-scripts --silent "$pack" >/dev/null || fail "could not publish $pack"
 done
 
 # A user's fresh home, whose .npmrc names the registry, with an empty cache;
