@@ -89,7 +89,7 @@ TEST_F(UrlTest, IndicatorFitsTheTerminalWidthWhenItIsKnown) {
   } cases[] = {
       // 39 columns at most, so that the line never wraps and each redraw
       // erases the one before.
-      {40, "Scanning https://very-long-host-na\u2026"},
+      {40, "Scanning https://very-long-host-n\u2026"},
       {0, "Scanning " + link},  // width unknown: nothing is cut
   };
   for (const Case& c : cases) {
