@@ -8,7 +8,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
+
 #include <chrono>
+#include <cstdio>
 #include <string>
 
 #include "test_indicators.h"
@@ -287,6 +290,31 @@ TEST_F(StandInTest, LogsBeyondTheTwelfthAreNotRead) {
     EXPECT_NE(res->body.find("in 12 logs"), std::string::npos) << res->body;
     EXPECT_EQ(res->body.find("13th.log") != std::string::npos, body.find("13th") < 20) << res->body;
   }
+}
+
+// The installed program's standard output and exit status for `arguments`.
+std::pair<std::string, int> standInProgram(const std::string& arguments) {
+  FILE* pipe = popen((std::string(ULVENARK_STAND_IN) + " " + arguments + " 2>/dev/null").c_str(), "r");
+  std::string out;
+  char buffer[4096];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  int status = pclose(pipe);
+  return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+TEST(StandInProgram, HelpTellsTheOptionsTestIndicatorsAndKeys) {
+  auto [help, status] = standInProgram("--help");
+  EXPECT_EQ(status, 0);
+  std::vector<std::string> told = {"--port N", "--background", "--scan-polls N", "--answer PATH FILE",
+                                   "--tls CERT KEY", "--help", refusedKey(), limitedKey()};
+  for (const TestIndicator& indicator : kTestIndicators) told.emplace_back(indicator.text);
+  for (const std::string& text : told) {
+    EXPECT_NE(help.find(text), std::string::npos) << text;
+  }
+
+  auto [usage, wrongStatus] = standInProgram("--no-such-option");
+  EXPECT_EQ(wrongStatus, 2);
+  EXPECT_EQ(usage, "");
 }
 
 TEST_F(StandInTest, StartFailsOnAPortInUse) {
