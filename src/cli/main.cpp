@@ -14,5 +14,7 @@ int main(int argc, char** argv) {
                                .stdErr = stdErr,
                                .stdoutIsTerminal = ulvenark::platform::isTerminal(1),
                                .stderrIsTerminal = ulvenark::platform::isTerminal(2),
-                               .stderrColumns = [] { return ulvenark::platform::terminalColumns(2); }});
+                               .stderrColumns = [] {
+                                 return ulvenark::platform::terminalColumns(2);
+                               }});
 }

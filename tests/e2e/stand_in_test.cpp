@@ -199,11 +199,11 @@ TEST_F(StandInTest, EveryRouteJudgesByTheSameTestIndicators) {
     ASSERT_TRUE(lookup);
     EXPECT_EQ(verdictOf(lookup->body), k.verdict);
 
-    httplib::Result mcp = c.Post(
-        "/mcp",
-        R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"lookup","arguments":{"indicator":")" +
-            k.indicator + R"("}}})",
-        "application/json");
+    httplib::Result mcp = c.Post("/mcp",
+                                 R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":)"
+                                 R"({"name":"lookup","arguments":{"indicator":")" +
+                                     k.indicator + R"("}}})",
+                                 "application/json");
     ASSERT_TRUE(mcp);
     EXPECT_EQ(mcp->body, R"({"jsonrpc":"2.0","id":1,"result":{"content":[{"type":"text","text":")" +
                              k.mcpText + R"("}],"isError":false}})");
@@ -215,7 +215,8 @@ TEST_F(StandInTest, EveryRouteJudgesByTheSameTestIndicators) {
 
     httplib::Result file = c.Post(
         "/api/v1/file",
-        httplib::MultipartFormDataItems{{"file", "MZ\x90 " + k.indicator, "a.exe", "application/octet-stream"}});
+        httplib::MultipartFormDataItems{
+            {"file", "MZ\x90 " + k.indicator, "a.exe", "application/octet-stream"}});
     ASSERT_TRUE(file);
     EXPECT_EQ(verdictOf(file->body), k.verdict);
   }
@@ -279,16 +280,23 @@ TEST_F(StandInTest, ALinkScannedBeforeGivesThatScanUnlessFresh) {
 }
 
 TEST_F(StandInTest, LogsBeyondTheTwelfthAreNotRead) {
-  std::string logs;
-  for (int i = 0; i < 12; ++i) logs += R"({"name":"quiet.log","text":"x\n"},)";
-  std::string attack =
-      R"({"name":"13th.log","text":"198.51.100.7 - - [12/May/2025:10:01:05 +0000] \"GET /item?id=1%27%20or%201=1 HTTP/1.1\" 500 0 \"-\" \"sqlmap/1.7\"\n"})";
-  for (const std::string& body : {R"({"logs":[)" + logs + attack + "]}",
-                                  R"({"logs":[)" + attack + "," + logs.substr(0, logs.size() - 1) + "]}"}) {
-    httplib::Result res = client().Post("/api/v1/logs/analyze", body, "application/json");
+  const std::string quiet = R"({"name":"quiet.log","text":"x\n"})";
+  const std::string attack =
+      R"({"name":"attack.log","text":"198.51.100.7 - - [12/May/2025:10:01:05 +0000] )"
+      R"(\"GET /item?id=1%27%20or%201=1 HTTP/1.1\" 500 0 \"-\" \"sqlmap/1.7\"\n"})";
+  struct Case {
+    int attackAt;  // of 13 logs
+    bool found;
+  } cases[] = {{0, true}, {11, true}, {12, false}};
+  for (Case c : cases) {
+    SCOPED_TRACE(c.attackAt);
+    std::string logs;
+    for (int i = 0; i < 13; ++i) logs += (i == 0 ? "" : ",") + (i == c.attackAt ? attack : quiet);
+    httplib::Result res =
+        client().Post("/api/v1/logs/analyze", R"({"logs":[)" + logs + "]}", "application/json");
     ASSERT_TRUE(res);
     EXPECT_NE(res->body.find("in 12 logs"), std::string::npos) << res->body;
-    EXPECT_EQ(res->body.find("13th.log") != std::string::npos, body.find("13th") < 20) << res->body;
+    EXPECT_EQ(res->body.find("attack.log") != std::string::npos, c.found) << res->body;
   }
 }
 

@@ -87,7 +87,8 @@ Reply submitScan(const ReceivedRequest& request, LinkScans& scans) {
   if (!submission->fresh) {
     auto earlier = scans.lastIdOfLink.find(submission->link);
     if (earlier != scans.lastIdOfLink.end()) {
-      return json(200, progressOf(earlier->second, scans.byId.at(earlier->second), scans.pollsToFinish));
+      const std::string& id = earlier->second;
+      return json(200, progressOf(id, scans.byId.at(id), scans.pollsToFinish));
     }
   }
   std::string id = "scan-" + std::to_string(++scans.submitted);
@@ -101,7 +102,9 @@ Reply pollScan(const ReceivedRequest& request, LinkScans& scans) {
   std::string id = request.path.substr(kPollPrefix.size());
   std::lock_guard lock(scans.mutex);
   auto found = scans.byId.find(id);
-  if (found == scans.byId.end()) return json(404, R"({"error":"No such scan.","code":"not_found"})");
+  if (found == scans.byId.end()) {
+    return json(404, R"({"error":"No such scan.","code":"not_found"})");
+  }
   LinkScans::Scan& scan = found->second;
   ++scan.polls;
   return json(200, progressOf(id, scan, scans.pollsToFinish));

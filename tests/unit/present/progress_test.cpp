@@ -60,7 +60,10 @@ TEST(Progress, LineIsCutToTheTerminalWidth) {
 
 TEST(Progress, EachRedrawFitsTheWidthOfThatMoment) {
   StringWriter out, err;
-  Output io({.stdOut = out, .stdErr = err, .stderrIsTerminal = true, .stderrColumns = [] { return 17; }},
+  Output io({.stdOut = out,
+             .stdErr = err,
+             .stderrIsTerminal = true,
+             .stderrColumns = [] { return 17; }},
             false);
   Progress(io, "Scanning https://example.com/").stop();
   EXPECT_EQ(err.text(), "\r\x1b[KScanning h\u2026, 0 s\r\x1b[K");
