@@ -7,7 +7,6 @@
 #include <optional>
 #include <string_view>
 
-
 namespace ulvenark::standin {
 
 Reply json(int status, std::string body) {
