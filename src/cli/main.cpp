@@ -13,5 +13,8 @@ int main(int argc, char** argv) {
   return ulvenark::run(words, {.stdOut = stdOut,
                                .stdErr = stdErr,
                                .stdoutIsTerminal = ulvenark::platform::isTerminal(1),
-                               .stderrIsTerminal = ulvenark::platform::isTerminal(2)});
+                               .stderrIsTerminal = ulvenark::platform::isTerminal(2),
+                               .stderrColumns = [] {
+                                 return ulvenark::platform::terminalColumns(2);
+                               }});
 }

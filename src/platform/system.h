@@ -17,6 +17,10 @@ const char* osName();
 // told.
 bool isTerminal(int fd);
 
+// The width in columns of the terminal on the descriptor, or 0 when it is no
+// terminal or its width cannot be read.
+int terminalColumns(int fd);
+
 // The folder the system names for per-user settings, or the empty text.
 std::string configFolder();
 

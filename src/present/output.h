@@ -74,6 +74,9 @@ class Output {
     Writer& stdErr;
     bool stdoutIsTerminal = false;
     bool stderrIsTerminal = false;
+    // The width of standard error's terminal in columns, read anew at each
+    // call; 0 when unknown. Null: always unknown.
+    int (*stderrColumns)() = nullptr;
   };
   Output(Streams streams, bool colorOn, OutputModes modes = {})
       : s_(streams), out_(&streams.stdOut), colorOn_(colorOn), modes_(modes) {}
@@ -83,6 +86,7 @@ class Output {
   Writer& err() { return s_.stdErr; }
   bool stdoutIsTerminal() const { return s_.stdoutIsTerminal; }
   bool stderrIsTerminal() const { return s_.stderrIsTerminal; }
+  int stderrColumns() const { return s_.stderrColumns ? s_.stderrColumns() : 0; }
 
   bool colorOn() const { return colorOn_; }
   bool quiet() const { return modes_.quiet; }

@@ -7,7 +7,10 @@
 #include <string>
 #include <thread>
 
+#include <utf8proc.h>
+
 #include "present/display.h"
+#include "util/utf8.h"
 
 namespace ulvenark {
 
@@ -21,9 +24,24 @@ struct Progress::Task {
 namespace {
 
 constexpr std::string_view kEraseLine = "\r\x1b[K";
+constexpr std::string_view kEllipsis = "\u2026";  // one column wide
+
+int columnsOf(char32_t codePoint) {
+  return utf8proc_charwidth(static_cast<utf8proc_int32_t>(codePoint));
+}
+
+int columnsOf(std::string_view text) {
+  int columns = 0;
+  while (!text.empty()) {
+    CodePoint cp = firstCodePoint(text);
+    text.remove_prefix(cp.size);
+    columns += columnsOf(cp.value);
+  }
+  return columns;
+}
 
 // Rewrites the line once a second until asked to stop, then erases it.
-void showUntilStopped(Writer& err, const std::string& label, bool& stopping, std::mutex& mutex,
+void showUntilStopped(Output& io, const std::string& label, bool& stopping, std::mutex& mutex,
                       std::condition_variable& wake) {
   using namespace std::chrono;
   const steady_clock::time_point start = steady_clock::now();
@@ -31,22 +49,41 @@ void showUntilStopped(Writer& err, const std::string& label, bool& stopping, std
   try {
     do {
       long long seconds = duration_cast<std::chrono::seconds>(steady_clock::now() - start).count();
-      err.write(std::string(kEraseLine) + label + ", " + std::to_string(seconds) + " s");
+      io.err().write(std::string(kEraseLine) + progressLine(label, seconds, io.stderrColumns()));
     } while (!wake.wait_for(lock, std::chrono::seconds(1), [&] { return stopping; }));
   } catch (const std::exception&) {
     // Out of memory for the line: the indicator gives up rather than end the
     // process from its own thread; the run goes on and reports for itself.
   }
-  err.write(kEraseLine);
+  io.err().write(kEraseLine);
 }
 
 }  // namespace
+
+std::string progressLine(std::string_view label, long long seconds, int columns) {
+  const std::string count = ", " + std::to_string(seconds) + " s";
+  const int room = columns - 1;
+  if (columns <= 0 || columnsOf(label) + columnsOf(count) <= room) {
+    return std::string(label) + count;
+  }
+  // What is kept of the label fits beside the ellipsis and the count.
+  const int labelRoom = room - 1 - columnsOf(count);
+  std::string_view rest = label;
+  int used = 0;
+  while (!rest.empty()) {
+    CodePoint cp = firstCodePoint(rest);
+    if (used + columnsOf(cp.value) > labelRoom) break;
+    used += columnsOf(cp.value);
+    rest.remove_prefix(cp.size);
+  }
+  return std::string(label.substr(0, label.size() - rest.size())) + std::string(kEllipsis) + count;
+}
 
 Progress::Progress(Output& io, std::string_view label) {
   if (!io.stderrIsTerminal() || io.json() || io.quiet()) return;
   task_ = std::make_unique<Task>();
   Task& t = *task_;
-  t.thread = std::thread(showUntilStopped, std::ref(io.err()), str(label), std::ref(t.stopping),
+  t.thread = std::thread(showUntilStopped, std::ref(io), str(label), std::ref(t.stopping),
                          std::ref(t.mutex), std::ref(t.wake));
 }
 

@@ -131,12 +131,15 @@ struct Channel {
   int childEnd = -1;
 };
 
-Channel makeChannel(bool terminal) {
+Channel makeChannel(bool terminal, unsigned short columns) {
   Channel c;
   if (terminal) {
     struct termios raw {};
     cfmakeraw(&raw);  // bytes pass unchanged: no "\n" to "\r\n"
-    if (openpty(&c.parentEnd, &c.childEnd, nullptr, &raw, nullptr) != 0) {
+    struct winsize size {};
+    size.ws_col = columns;
+    size.ws_row = columns == 0 ? 0 : 24;
+    if (openpty(&c.parentEnd, &c.childEnd, nullptr, &raw, &size) != 0) {
       throw std::runtime_error("openpty failed");
     }
   } else {
@@ -242,8 +245,8 @@ Result run(const Invocation& how) {
   envPtrs.push_back(nullptr);
 
   Input in = makeInput(how.stdinTerminal);
-  Channel out = makeChannel(how.stdoutTerminal);
-  Channel err = makeChannel(how.stderrTerminal);
+  Channel out = makeChannel(how.stdoutTerminal, how.terminalColumns);
+  Channel err = makeChannel(how.stderrTerminal, how.terminalColumns);
   // Only the program's ends: the flag belongs to the open file, not the pipe.
   if (how.stdoutNonBlocking) fcntl(out.childEnd, F_SETFL, O_NONBLOCK);
   if (how.stdinNonBlocking) fcntl(in.childEnd, F_SETFL, O_NONBLOCK);

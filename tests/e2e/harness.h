@@ -59,6 +59,8 @@ struct Invocation {
   // taken out of `out` again, so that what the program wrote is compared.
   bool stdoutTerminal = false;
   bool stderrTerminal = false;     // and for standard error
+  // The width in columns of those two pseudo-terminals; 0 leaves it unknown.
+  unsigned short terminalColumns = 0;
   std::string home;                // HOME to use; a fresh temporary folder when empty
   // A file opened as standard input in place of stdinText.
   std::string stdinFile;

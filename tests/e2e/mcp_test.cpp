@@ -12,6 +12,7 @@
 
 #include "bridge/bridge.h"
 #include "service_fixture.h"
+#include "test_indicators.h"
 
 namespace ulvenark::e2e {
 namespace {
@@ -48,6 +49,30 @@ TEST_F(McpTest, UnreachableServiceAnswersOnlyRequestsWithAnId) {
             (std::multiset<std::string>{
                 R"({"error":{"code":-32000,"message":"could not reach Ulvenark"},"id":7,"jsonrpc":"2.0"})",
                 R"({"error":{"code":-32000,"message":"could not reach Ulvenark"},"id":"abc","jsonrpc":"2.0"})"}));
+}
+
+TEST_F(McpTest, TheStandInRefusesTestKeysAsTheServiceDoes) {
+  struct Case {
+    std::string key;
+    std::string answer;
+  } cases[] = {
+      {standin::refusedKey(),
+       R"({"jsonrpc":"2.0","id":1,"error":{"code":-32001,"message":"That key is not valid."}})"},
+      {"<your key>",  // as a configuration copied unchanged names it
+       R"({"jsonrpc":"2.0","id":1,"error":{"code":-32001,"message":"That key is not valid."}})"},
+      {standin::limitedKey(),
+       R"({"jsonrpc":"2.0","id":1,"error":{"code":-32002,"message":"No scans left today."}})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    Invocation how;
+    how.env["ULVENARK_API_KEY"] = c.key;
+    how.stdinText =
+        R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"lookup","arguments":{"indicator":"a.example"}}})";
+    Result r = ulvenark({"mcp"}, how);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, c.answer + "\n");
+  }
 }
 
 TEST_F(McpTest, PostsTheMessageAsItIsWithTheBridgesHeaders) {

@@ -8,8 +8,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
+
 #include <chrono>
+#include <cstdio>
 #include <string>
+
+#include "test_indicators.h"
 
 namespace ulvenark::standin {
 namespace {
@@ -161,6 +166,163 @@ TEST_F(StandInTest, RecordsEachRequestAsSent) {
 
   standIn.clearRequests();
   EXPECT_TRUE(standIn.requests().empty());
+}
+
+// The "verdict" member of a JSON answer, or of its one MCP text line.
+std::string verdictOf(const std::string& body) {
+  std::size_t at = body.find(R"("verdict":")");
+  if (at == std::string::npos) return "";
+  at += 11;
+  return body.substr(at, body.find('"', at) - at);
+}
+
+TEST_F(StandInTest, EveryRouteJudgesByTheSameTestIndicators) {
+  standIn.setScanPolls(0);
+  struct Case {
+    std::string indicator;
+    std::string verdict;  // of a lookup and a file; a link's is "safe" where this is "clean"
+    std::string mcpText;
+  } cases[] = {
+      {"evil.example", "malicious", "evil.example: malicious, listed by 2 of 3 threat lists"},
+      {"198.51.100.7", "malicious", "198.51.100.7: malicious, listed by 2 of 3 threat lists"},
+      {"a-phish.example", "malicious", "a-phish.example: malicious, listed by 2 of 3 threat lists"},
+      {"ULVENARK-TEST-MALWARE", "malicious",
+       "ULVENARK-TEST-MALWARE: malicious, listed by 2 of 3 threat lists"},
+      {"sus.example", "suspicious", "sus.example: suspicious, listed by 1 of 2 threat lists"},
+      {"unknown.example", "unknown", "unknown.example: unknown, no threat list answered"},
+      {"203.0.113.9", "clean", "203.0.113.9: clean, listed by 0 of 2 threat lists"},
+  };
+  httplib::Client c = client();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.indicator);
+    httplib::Result lookup = c.Get("/api/v1/lookup?q=" + k.indicator);
+    ASSERT_TRUE(lookup);
+    EXPECT_EQ(verdictOf(lookup->body), k.verdict);
+
+    httplib::Result mcp = c.Post("/mcp",
+                                 R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":)"
+                                 R"({"name":"lookup","arguments":{"indicator":")" +
+                                     k.indicator + R"("}}})",
+                                 "application/json");
+    ASSERT_TRUE(mcp);
+    EXPECT_EQ(mcp->body, R"({"jsonrpc":"2.0","id":1,"result":{"content":[{"type":"text","text":")" +
+                             k.mcpText + R"("}],"isError":false}})");
+
+    httplib::Result link = c.Post("/api/v1/url", R"({"url":"https://)" + k.indicator + R"(/"})",
+                                  "application/json");
+    ASSERT_TRUE(link);
+    EXPECT_EQ(verdictOf(link->body), k.verdict == "clean" ? "safe" : k.verdict);
+
+    httplib::Result file = c.Post(
+        "/api/v1/file",
+        httplib::MultipartFormDataItems{
+            {"file", "MZ\x90 " + k.indicator, "a.exe", "application/octet-stream"}});
+    ASSERT_TRUE(file);
+    EXPECT_EQ(verdictOf(file->body), k.verdict);
+  }
+}
+
+TEST_F(StandInTest, TestKeysAreRefusedOnEveryRoute) {
+  const std::string badKey = R"({"error":"That key is not valid.","code":"bad_key"})";
+  const std::string limit = R"({"error":"No scans left today.","code":"limit"})";
+  struct Case {
+    std::string key;
+    std::string method, target, body;
+    int status;
+    std::string answer;
+  } cases[] = {
+      {refusedKey(), "GET", "/api/v1/lookup?q=a.example", "", 401, badKey},
+      {refusedKey(), "POST", "/api/v1/url", R"({"url":"https://a.example/"})", 401, badKey},
+      {refusedKey(), "GET", "/api/v1/account", "", 401, badKey},
+      {refusedKey(), "POST", "/mcp", R"({"jsonrpc":"2.0","id":7,"method":"tools/list"})", 401,
+       R"({"jsonrpc":"2.0","id":7,"error":{"code":-32001,"message":"That key is not valid."}})"},
+      {"<your key>", "POST", "/mcp", R"({"jsonrpc":"2.0","id":"a","method":"ping"})", 401,
+       R"({"jsonrpc":"2.0","id":"a","error":{"code":-32001,"message":"That key is not valid."}})"},
+      {limitedKey(), "GET", "/api/v1/lookup?q=a.example", "", 429, limit},
+      {limitedKey(), "POST", "/api/v1/logs/analyze", R"({"logs":[]})", 429, limit},
+      {limitedKey(), "POST", "/mcp", R"({"jsonrpc":"2.0","id":2,"method":"ping"})", 429,
+       R"({"jsonrpc":"2.0","id":2,"error":{"code":-32002,"message":"No scans left today."}})"},
+      {limitedKey(), "GET", "/api/v1/account", "", 200,
+       R"({"plan":"free","remaining":0,"daily_limit":50,"credits":0})"},
+      {kValidKey, "POST", "/mcp", R"({"jsonrpc":"2.0","id":3,"method":"ping"})", 200,
+       R"({"jsonrpc":"2.0","id":3,"result":{}})"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.key + " " + k.target);
+    httplib::Headers headers{{"x-api-key", k.key}};
+    httplib::Result res = k.method == "GET"
+                              ? client().Get(k.target, headers)
+                              : client().Post(k.target, headers, k.body, "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, k.status);
+    EXPECT_EQ(res->body, k.answer);
+  }
+}
+
+TEST_F(StandInTest, ALinkScannedBeforeGivesThatScanUnlessFresh) {
+  httplib::Client c = client();
+  auto submit = [&](const std::string& link, bool fresh) {
+    httplib::Result res =
+        c.Post("/api/v1/url", R"({"url":")" + link + R"(","fresh":)" + (fresh ? "true" : "false") + "}",
+               "application/json");
+    return res ? res->body : "";
+  };
+  EXPECT_EQ(submit("https://a.example/", false), R"({"status":"running","id":"scan-1"})");
+  ASSERT_TRUE(c.Get("/api/v1/url/scan-1"));
+  ASSERT_TRUE(c.Get("/api/v1/url/scan-1"));
+  // Finished now: the same link gives the same scan at once.
+  std::string again = submit("https://a.example/", false);
+  EXPECT_TRUE(again.starts_with(R"({"status":"done","id":"scan-1",)")) << again;
+  EXPECT_EQ(submit("https://a.example/", true), R"({"status":"running","id":"scan-2"})");
+  EXPECT_EQ(submit("https://b.example/", false), R"({"status":"running","id":"scan-3"})");
+  // The fresh scan is now the one a repeat gives.
+  EXPECT_EQ(submit("https://a.example/", false), R"({"status":"running","id":"scan-2"})");
+}
+
+TEST_F(StandInTest, LogsBeyondTheTwelfthAreNotRead) {
+  const std::string quiet = R"({"name":"quiet.log","text":"x\n"})";
+  const std::string attack =
+      R"({"name":"attack.log","text":"198.51.100.7 - - [12/May/2025:10:01:05 +0000] )"
+      R"(\"GET /item?id=1%27%20or%201=1 HTTP/1.1\" 500 0 \"-\" \"sqlmap/1.7\"\n"})";
+  struct Case {
+    int attackAt;  // of 13 logs
+    bool found;
+  } cases[] = {{0, true}, {11, true}, {12, false}};
+  for (Case c : cases) {
+    SCOPED_TRACE(c.attackAt);
+    std::string logs;
+    for (int i = 0; i < 13; ++i) logs += (i == 0 ? "" : ",") + (i == c.attackAt ? attack : quiet);
+    httplib::Result res =
+        client().Post("/api/v1/logs/analyze", R"({"logs":[)" + logs + "]}", "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_NE(res->body.find("in 12 logs"), std::string::npos) << res->body;
+    EXPECT_EQ(res->body.find("attack.log") != std::string::npos, c.found) << res->body;
+  }
+}
+
+// The installed program's standard output and exit status for `arguments`.
+std::pair<std::string, int> standInProgram(const std::string& arguments) {
+  FILE* pipe = popen((std::string(ULVENARK_STAND_IN) + " " + arguments + " 2>/dev/null").c_str(), "r");
+  std::string out;
+  char buffer[4096];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  int status = pclose(pipe);
+  return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+TEST(StandInProgram, HelpTellsTheOptionsTestIndicatorsAndKeys) {
+  auto [help, status] = standInProgram("--help");
+  EXPECT_EQ(status, 0);
+  std::vector<std::string> told = {"--port N", "--background", "--scan-polls N", "--answer PATH FILE",
+                                   "--tls CERT KEY", "--help", refusedKey(), limitedKey()};
+  for (const TestIndicator& indicator : kTestIndicators) told.emplace_back(indicator.text);
+  for (const std::string& text : told) {
+    EXPECT_NE(help.find(text), std::string::npos) << text;
+  }
+
+  auto [usage, wrongStatus] = standInProgram("--no-such-option");
+  EXPECT_EQ(wrongStatus, 2);
+  EXPECT_EQ(usage, "");
 }
 
 TEST_F(StandInTest, StartFailsOnAPortInUse) {

@@ -77,6 +77,32 @@ TEST_F(UrlTest, IndicatorCountsSecondsOnATerminalAndIsErasedBeforeTheResult) {
             "\r\x1b[K");
 }
 
+TEST_F(UrlTest, IndicatorFitsTheTerminalWidthWhenItIsKnown) {
+  SKIP_FOR_WINDOWS("Wine's console redraws a line, without its carriage return");
+  service.setReply("POST", "/api/v1/url",
+                   {.body = R"({"status":"done","verdict":"safe","url":"u","safety_score":90})",
+                    .delay = std::chrono::milliseconds(1500)});
+  const std::string link = "https://very-long-host-name.example/account/settings/security?tab=keys";
+  struct Case {
+    unsigned short columns;
+    std::string label;  // as each redraw shows it
+  } cases[] = {
+      // 39 columns at most, so that the line never wraps and each redraw
+      // erases the one before.
+      {40, "Scanning https://very-long-host-n\u2026"},
+      {0, "Scanning " + link},  // width unknown: nothing is cut
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.columns);
+    Invocation terminal;
+    terminal.stderrTerminal = true;
+    terminal.terminalColumns = c.columns;
+    Result r = ulvenark({"url", link}, terminal);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "\r\x1b[K" + c.label + ", 0 s\r\x1b[K" + c.label + ", 1 s\r\x1b[K");
+  }
+}
+
 TEST_F(UrlTest, NoIndicatorOnAPipeOrWithJsonOrQuiet) {
   service.setReply("POST", "/api/v1/url", {.body = R"({"status":"done","verdict":"safe"})"});
   struct Case {

@@ -7,8 +7,6 @@
 #include <optional>
 #include <string_view>
 
-#include "build_config.h"
-
 namespace ulvenark::standin {
 
 Reply json(int status, std::string body) {
@@ -66,44 +64,62 @@ Reply email(const ReceivedRequest& request) {
                        R"(,"disposable":)" + (disposable ? "true" : "false") + "}");
 }
 
-// GET /api/v1/account
+// GET /api/v1/account. A key whose scans are used up still shows its account.
 Reply account(const ReceivedRequest& request) {
-  if (request.hasHeader("x-api-key")) {
-    return json(200, R"({"plan":"free","remaining":40,"daily_limit":50,"credits":0})");
+  if (!request.hasHeader("x-api-key")) {
+    return json(200, R"({"plan":"anonymous","remaining":1,"daily_limit":1,"credits":0})");
   }
-  return json(200, R"({"plan":"anonymous","remaining":1,"daily_limit":1,"credits":0})");
+  int remaining = keyStanding(request.header("x-api-key")) == KeyStanding::limited ? 0 : 40;
+  return json(200, R"({"plan":"free","remaining":)" + std::to_string(remaining) +
+                       R"(,"daily_limit":50,"credits":0})");
+}
+
+using Answer = Reply (*)(const ReceivedRequest&, LinkScans&);
+
+template <Reply (*route)(const ReceivedRequest&)>
+Reply withoutScans(const ReceivedRequest& request, LinkScans&) {
+  return route(request);
 }
 
 struct Route {
   std::string_view method;
   std::string_view path;  // ending in "/": also every path below it
-  Reply (*answer)(const ReceivedRequest&);
+  Answer answer;
 };
 
 constexpr Route kRoutes[] = {
-    {"POST", "/mcp", mcp},
-    {"GET", "/api/v1/email", email},
-    {"GET", "/api/v1/lookup", lookup},
-    {"GET", "/api/v1/account", account},
+    {"POST", "/mcp", withoutScans<mcp>},
+    {"GET", "/api/v1/email", withoutScans<email>},
+    {"GET", "/api/v1/lookup", withoutScans<lookup>},
+    {"GET", "/api/v1/account", withoutScans<account>},
     {"POST", "/api/v1/url", submitScan},
-    {"POST", "/api/v1/file", analyzeFile},
+    {"POST", "/api/v1/file", withoutScans<analyzeFile>},
     {"GET", "/api/v1/url/", pollScan},
-    {"GET", "/api/v1/threat-level", threatLevel},
-    {"GET", "/api/v1/vorta", vorta},
-    {"POST", "/api/v1/logs/analyze", logsAnalyze},
-    {"POST", "/api/v1/logs/parse", logsParse},
+    {"GET", "/api/v1/threat-level", withoutScans<threatLevel>},
+    {"GET", "/api/v1/vorta", withoutScans<vorta>},
+    {"POST", "/api/v1/logs/analyze", withoutScans<logsAnalyze>},
+    {"POST", "/api/v1/logs/parse", withoutScans<logsParse>},
 };
 
-// The service refuses a key of the wrong form before it looks at anything else.
-bool keyRefused(const ReceivedRequest& request) {
-  if (!request.hasHeader("x-api-key")) return false;
-  std::string key = request.header("x-api-key");
-  return key.size() != 68 || !key.starts_with(build::kKeyPrefix);
+// The service looks at the key before anything else: it refuses a key of the
+// wrong form or a refused one, and a key whose scans are used up everywhere
+// but on the account's route. Through MCP the refusal is a JSON-RPC error.
+std::optional<Reply> keyRefusal(const ReceivedRequest& request) {
+  if (!request.hasHeader("x-api-key")) return std::nullopt;
+  KeyStanding standing = keyStanding(request.header("x-api-key"));
+  if (standing == KeyStanding::accepted ||
+      (standing == KeyStanding::limited && request.path == "/api/v1/account")) {
+    return std::nullopt;
+  }
+  const bool refused = standing == KeyStanding::refused;
+  if (request.path == "/mcp") return mcpRefusal(request, refused);
+  return refused ? json(401, R"({"error":"That key is not valid.","code":"bad_key"})")
+                 : json(429, R"({"error":"No scans left today.","code":"limit"})");
 }
 
 }  // namespace
 
-Reply defaultReply(const ReceivedRequest& request) {
+Reply defaultReply(const ReceivedRequest& request, LinkScans& scans) {
   const Route* route = std::ranges::find_if(kRoutes, [&](const Route& r) {
     return r.method == request.method &&
            (r.path == request.path || (r.path.ends_with('/') && request.path.starts_with(r.path)));
@@ -111,10 +127,8 @@ Reply defaultReply(const ReceivedRequest& request) {
   if (route == std::end(kRoutes)) {
     return json(404, R"({"error":"no such route","code":"not_found"})");
   }
-  if (request.path.starts_with("/api/v1/") && keyRefused(request)) {
-    return json(401, R"({"error":"That key is not valid.","code":"bad_key"})");
-  }
-  return route->answer(request);
+  if (std::optional<Reply> refusal = keyRefusal(request)) return *refusal;
+  return route->answer(request, scans);
 }
 
 }  // namespace ulvenark::standin

@@ -1,6 +1,7 @@
 // The file analysis: the real SHA-256 and size of the uploaded file, its type
-// guessed from its first bytes, and a verdict that is "malicious" only for a
-// file holding the stand-in's test marker, so demos and tests can show both.
+// guessed from its first bytes, and the verdict of the test indicators that
+// its content holds (the test marker among them), so demos and tests can show
+// each.
 #include <openssl/sha.h>
 
 #include <algorithm>
@@ -13,8 +14,6 @@
 namespace ulvenark::standin {
 
 namespace {
-
-constexpr std::string_view kTestMarker = "ULVENARK-TEST-MALWARE";
 
 std::string sha256Hex(std::string_view bytes) {
   unsigned char digest[SHA256_DIGEST_LENGTH];
@@ -57,14 +56,25 @@ Reply analyzeFile(const ReceivedRequest& request) {
                        R"(,"file_type":)" + quote(fileType(content)) +
                        R"(,"hashes":{"sha256":")" + sha + R"("},"report":)" +
                        quote(std::string(build::kSiteAddress) + "/file/" + sha);
-  if (content.find(kTestMarker) != std::string::npos) {
-    answer += R"(,"verdict":"malicious","threat_score":97,"family":"TestMarker",)"
-              R"("summary":"Carries the stand-in's test marker and an embedded payload.",)"
-              R"("rules":[{"rule":"test_marker","severity":"critical"},)"
-              R"({"rule":"embedded_payload","severity":"high"}]})";
-  } else {
-    answer += R"(,"verdict":"clean","threat_score":0,)"
-              R"("summary":"No malicious traits found.","rules":[]})";
+  switch (judge(content)) {
+    case Verdict::malicious:
+      answer += R"(,"verdict":"malicious","threat_score":97,"family":"TestMarker",)"
+                R"("summary":"Carries the stand-in's test marker and an embedded payload.",)"
+                R"("rules":[{"rule":"test_marker","severity":"critical"},)"
+                R"({"rule":"embedded_payload","severity":"high"}]})";
+      break;
+    case Verdict::suspicious:
+      answer += R"(,"verdict":"suspicious","threat_score":55,)"
+                R"("summary":"Packed, and starts other programs.",)"
+                R"("rules":[{"rule":"packed","severity":"medium"}]})";
+      break;
+    case Verdict::unknown:
+      answer += R"(,"verdict":"unknown","summary":"The analysis did not finish.","rules":[]})";
+      break;
+    case Verdict::clean:
+      answer += R"(,"verdict":"clean","threat_score":0,)"
+                R"("summary":"No malicious traits found.","rules":[]})";
+      break;
   }
   return json(200, std::move(answer));
 }

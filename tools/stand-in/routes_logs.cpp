@@ -99,6 +99,9 @@ struct Log {
   std::string text;
 };
 
+// The service reads this many logs of a request; the rest are not looked at.
+constexpr std::size_t kMostLogs = 12;
+
 std::optional<std::vector<Log>> logsOf(const std::string& body) {
   rapidjson::Document document;
   document.Parse(body.c_str(), body.size());
@@ -110,7 +113,9 @@ std::optional<std::vector<Log>> logsOf(const std::string& body) {
     if (!log.IsObject() || !log.HasMember("text") || !log["text"].IsString()) return std::nullopt;
     std::string name =
         log.HasMember("name") && log["name"].IsString() ? log["name"].GetString() : "";
-    out.push_back({name, std::string(log["text"].GetString(), log["text"].GetStringLength())});
+    if (out.size() < kMostLogs) {
+      out.push_back({name, std::string(log["text"].GetString(), log["text"].GetStringLength())});
+    }
   }
   return out;
 }

@@ -1,5 +1,8 @@
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "routes.h"
 
@@ -7,44 +10,71 @@ namespace ulvenark::standin {
 
 namespace {
 
-// One threat list's answer about the indicator.
-std::string source(std::string_view name, bool answered, bool listed, std::string_view detail) {
-  std::string out = R"({"source":)" + quote(name) + R"(,"answered":)" +
-                    (answered ? "true" : "false") + R"(,"listed":)" + (listed ? "true" : "false");
-  if (!detail.empty()) out += R"(,"detail":)" + quote(detail);
+struct Source {
+  std::string_view name;
+  bool answered;
+  bool listed;
+  std::string_view detail;
+};
+
+struct Judgement {
+  Verdict verdict;
+  std::string_view word;
+  std::vector<Source> sources;
+};
+
+// What the threat lists say for each verdict of the test indicators.
+const Judgement kJudgements[] = {
+    {Verdict::clean, "clean", {{"blockroll", true, false, ""}, {"spamfold", true, false, ""}}},
+    {Verdict::suspicious,
+     "suspicious",
+     {{"blockroll", true, false, ""}, {"spamfold", true, true, "seen in spam runs"}}},
+    {Verdict::malicious,
+     "malicious",
+     {{"blockroll", true, true, "botnet controller"},
+      {"phishwatch", true, true, "phishing kit"},
+      {"spamfold", false, false, ""}}},
+    {Verdict::unknown, "unknown", {{"blockroll", false, false, ""}, {"spamfold", false, false, ""}}},
+};
+
+const Judgement& judgementOf(std::string_view indicator) {
+  return *std::ranges::find(kJudgements, judge(indicator), &Judgement::verdict);
+}
+
+std::string sourceJson(const Source& s) {
+  std::string out = R"({"source":)" + quote(s.name) + R"(,"answered":)" +
+                    (s.answered ? "true" : "false") + R"(,"listed":)" + (s.listed ? "true" : "false");
+  if (!s.detail.empty()) out += R"(,"detail":)" + quote(s.detail);
   return out + "}";
 }
 
 }  // namespace
 
-// GET /api/v1/lookup?q=<indicator>. The verdict follows the indicator's text:
-// "evil" in it is malicious, "sus" suspicious, "unknown" unknown (no list
-// answered), anything else clean.
+// GET /api/v1/lookup?q=<indicator>, judged by the test indicators.
 Reply lookup(const ReceivedRequest& request) {
   std::optional<std::string> q = queryValue(request, "q");
   if (!q || q->empty()) return missingParameter("q");
-  auto has = [&](std::string_view part) { return q->find(part) != std::string::npos; };
-
-  std::string verdict = "clean";
+  const Judgement& judgement = judgementOf(*q);
   std::string sources;
-  if (has("evil")) {
-    verdict = "malicious";
-    sources = source("blockroll", true, true, "botnet controller") + "," +
-              source("phishwatch", true, true, "phishing kit") + "," +
-              source("spamfold", false, false, "");
-  } else if (has("sus")) {
-    verdict = "suspicious";
-    sources = source("blockroll", true, false, "") + "," +
-              source("spamfold", true, true, "seen in spam runs");
-  } else if (has("unknown")) {
-    verdict = "unknown";
-    sources = source("blockroll", false, false, "") + "," + source("spamfold", false, false, "");
-  } else {
-    sources = source("blockroll", true, false, "") + "," + source("spamfold", true, false, "");
+  for (const Source& s : judgement.sources) {
+    sources += (sources.empty() ? "" : ",") + sourceJson(s);
   }
-  std::string owner = verdict == "unknown" ? "" : R"(,"owner":"Example Hosting Ltd")";
-  return json(200, R"({"indicator":)" + quote(*q) + R"(,"verdict":)" + quote(verdict) + owner +
-                       R"(,"sources":[)" + sources + "]}");
+  std::string owner =
+      judgement.verdict == Verdict::unknown ? "" : R"(,"owner":"Example Hosting Ltd")";
+  return json(200, R"({"indicator":)" + quote(*q) + R"(,"verdict":)" + quote(judgement.word) +
+                       owner + R"(,"sources":[)" + sources + "]}");
+}
+
+// The same judgement in one line, as the MCP lookup tool gives it.
+std::string lookupText(std::string_view indicator) {
+  const Judgement& judgement = judgementOf(indicator);
+  if (judgement.verdict == Verdict::unknown) {
+    return std::string(indicator) + ": unknown, no threat list answered";
+  }
+  auto listed = std::ranges::count_if(judgement.sources, &Source::listed);
+  return std::string(indicator) + ": " + std::string(judgement.word) + ", listed by " +
+         std::to_string(listed) + " of " + std::to_string(judgement.sources.size()) +
+         " threat lists";
 }
 
 }  // namespace ulvenark::standin

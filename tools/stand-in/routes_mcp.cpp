@@ -19,7 +19,6 @@ namespace {
 using Json = rapidjson::Value;
 
 constexpr std::string_view kProtocolVersions[] = {"2025-11-25", "2025-06-18", "2025-03-26", "2024-11-05"};
-constexpr std::string_view kListed[] = {"198.51.100.7", "malware.example"};
 
 std::string text(const Json& value) {
   rapidjson::StringBuffer buffer;
@@ -66,10 +65,8 @@ std::string callTool(const Json* params) {
   const Json* arguments = member(*params, "arguments");
   const Json* indicator = arguments ? member(*arguments, "indicator") : nullptr;
   if (!indicator || !indicator->IsString()) return rpcError(-32602, "indicator is required");
-  std::string_view asked = indicator->GetString();
-  bool listed = std::ranges::find(kListed, asked) != std::end(kListed);
-  std::string verdict = std::string(asked) + (listed ? ": malicious, listed by 2 of 3 threat lists"
-                                                     : ": clean, listed by 0 of 3 threat lists");
+  std::string verdict =
+      lookupText(std::string_view(indicator->GetString(), indicator->GetStringLength()));
   return R"("result":{"content":[{"type":"text","text":)" + quote(verdict) +
          R"(}],"isError":false})";
 }
@@ -115,6 +112,16 @@ Reply mcp(const ReceivedRequest& request) {
   }
   stream.chunks.push_back({.bytes = event(answer)});
   return stream;
+}
+
+Reply mcpRefusal(const ReceivedRequest& request, bool refused) {
+  rapidjson::Document message;
+  message.Parse(request.body.data(), request.body.size());
+  const Json* id = message.HasParseError() ? nullptr : member(message, "id");
+  std::string error = refused ? rpcError(-32001, "That key is not valid.")
+                              : rpcError(-32002, "No scans left today.");
+  return json(refused ? 401 : 429,
+              R"({"jsonrpc":"2.0","id":)" + (id ? text(*id) : "null") + "," + error + "}");
 }
 
 }  // namespace ulvenark::standin

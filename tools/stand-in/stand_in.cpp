@@ -121,6 +121,7 @@ struct StandIn::Impl {
   mutable std::mutex mutex;
   std::vector<ReceivedRequest> received;
   std::map<std::string, Handler> overrides;  // by routeKey
+  LinkScans scans;
 
   void answer(const httplib::Request& req, httplib::Response& res) {
     ReceivedRequest request = record(req);
@@ -131,7 +132,7 @@ struct StandIn::Impl {
       auto found = overrides.find(routeKey(request.method, request.path));
       if (found != overrides.end()) handler = found->second;
     }
-    writeReply(handler ? handler(request) : defaultReply(request), res);
+    writeReply(handler ? handler(request) : defaultReply(request, scans), res);
   }
 };
 
@@ -189,6 +190,12 @@ StandIn::StandIn(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
 StandIn::~StandIn() { stop(); }
 
 bool StandIn::start(int port) {
+  if (!listen(port)) return false;
+  serve();
+  return true;
+}
+
+bool StandIn::listen(int port) {
   httplib::Server& server = *impl_->server;
   if (!server.is_valid()) return false;  // an unreadable certificate or key
   if (port == 0) {
@@ -201,10 +208,14 @@ bool StandIn::start(int port) {
   // httplib listens with a backlog of 5; the bridge opens eight connections
   // at once, and those beyond the backlog would wait a second for a retry.
   ::listen(impl_->listener, SOMAXCONN);
+  return true;
+}
+
+void StandIn::serve() {
+  httplib::Server& server = *impl_->server;
   impl_->thread = std::thread([&server] { server.listen_after_bind(); });
   // A stop() before the server runs would be lost and the thread never end.
   while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  return true;
 }
 
 void StandIn::stop() {
@@ -217,6 +228,11 @@ int StandIn::port() const { return impl_->port; }
 
 std::string StandIn::baseUrl() const {
   return impl_->scheme + "://127.0.0.1:" + std::to_string(impl_->port);
+}
+
+void StandIn::setScanPolls(int polls) {
+  std::lock_guard lock(impl_->scans.mutex);
+  impl_->scans.pollsToFinish = polls;
 }
 
 void StandIn::setReply(const std::string& method, const std::string& path, Reply reply) {

@@ -80,6 +80,11 @@ class StandIn {
   // own; returns once the server accepts connections, or false when the port
   // cannot be bound.
   bool start(int port = 0);
+  // start() in two steps: listen() binds and listens, so that connections
+  // wait in the queue from then on, and serve() starts the thread (which a
+  // process may do after it has forked).
+  bool listen(int port);
+  void serve();
   void stop();
   int port() const;
   std::string baseUrl() const;  // "http://127.0.0.1:<port>", or https
@@ -88,6 +93,10 @@ class StandIn {
   // as "/api/v1/email"); also adds routes the service does not have.
   void setReply(const std::string& method, const std::string& path, Reply reply);
   void setHandler(const std::string& method, const std::string& path, Handler handler);
+
+  // How many polls a link scan takes to finish: 2 unless set; 0 finishes it
+  // at once.
+  void setScanPolls(int polls);
 
   // Every request received so far, in order of arrival.
   std::vector<ReceivedRequest> requests() const;

@@ -24,6 +24,13 @@ bool isTerminal(int fd) {
   return stream != INVALID_HANDLE_VALUE && GetConsoleMode(stream, &mode) != 0;
 }
 
+int terminalColumns(int fd) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  HANDLE stream = handleOf(fd);
+  if (stream == INVALID_HANDLE_VALUE || GetConsoleScreenBufferInfo(stream, &info) == 0) return 0;
+  return info.srWindow.Right - info.srWindow.Left + 1;
+}
+
 std::string configFolder() {
   DWORD size = GetEnvironmentVariableW(L"APPDATA", nullptr, 0);
   if (size <= 1) return "";
