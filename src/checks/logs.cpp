@@ -1,10 +1,13 @@
 #include "checks/logs.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "client/text_input.h"
+#include "json/writer.h"
 #include "present/display.h"
 #include "present/progress.h"
 #include "present/text.h"
@@ -16,6 +19,9 @@ namespace {
 
 constexpr std::size_t kFindingsShown = 15;
 constexpr std::size_t kLineTextShown = 160;  // code points
+constexpr std::string_view kBodyStart = R"({"logs":[)";
+constexpr std::string_view kBodyEnd = "]}";
+constexpr JsonStyle kBodyStyle{.indent = false, .escapeHtml = true};
 
 // The level as a whole number; 0 unless it is a number written as an integer
 // that fits in 64 bits (so 2.0 and 2e0 are 0).
@@ -101,18 +107,49 @@ void showSteps(Output& io, const Value& steps) {
 
 }  // namespace
 
+LogsBody::LogsBody() : size_(kBodyEnd.size()) { append(std::string(kBodyStart)); }
+
+void LogsBody::add(std::string_view name, std::string_view text) {
+  std::string head = pieces_.size() > 1 ? "," : "";
+  head += R"({"name":)";
+  head += toJsonString(name, kBodyStyle);
+  head += R"(,"text":)";
+  append(std::move(head));
+  append(toJsonString(text, kBodyStyle));
+  append("}");
+}
+
+void LogsBody::append(std::string piece) {
+  size_ += piece.size();
+  pieces_.push_back(std::move(piece));
+}
+
+Expected<std::size_t> LogsBody::read(char* buf, std::size_t cap) {
+  std::size_t done = 0;
+  while (done < cap && piece_ <= pieces_.size()) {
+    std::string_view piece = piece_ < pieces_.size() ? std::string_view(pieces_[piece_]) : kBodyEnd;
+    std::size_t n = std::min(cap - done, piece.size() - offset_);
+    std::memcpy(buf + done, piece.data() + offset_, n);
+    done += n;
+    offset_ += n;
+    if (offset_ == piece.size()) {
+      ++piece_;
+      offset_ = 0;
+    }
+  }
+  return done;
+}
+
 Expected<DecodedAnswer> analyzeLogs(Api& api, Output& io, std::span<const std::string> paths) {
-  Value::Array logs;
+  // Each log goes into the body as it is read, and its text is let go.
+  LogsBody body;
   for (const std::string& path : paths) {
-    std::string name = path == "-" ? "stdin" : baseName(path);
     InputText input = readText(path);
     if (!input.notice.empty()) io.err().write(input.notice);
-    logs.push_back(Value::object({{"name", Value::string(std::move(name))},
-                                  {"text", Value::string(std::move(input.text))}}));
+    body.add(path == "-" ? "stdin" : baseName(path), input.text);
   }
   Progress progress(io, "Reading the logs");
-  Expected<DecodedAnswer> answer =
-      api.post("/logs/analyze", Value::object({{"logs", Value::array(std::move(logs))}}));
+  Expected<DecodedAnswer> answer = api.send("POST", "/logs/analyze", "application/json", &body);
   progress.stop();
   return answer;
 }
@@ -126,7 +163,7 @@ int showLogs(Output& io, const DecodedAnswer& answer) {
   if (std::string headline = str(answer["headline"]); !headline.empty()) {
     io.out().write(styled("1", headline, io.colorOn()) + "\n");
   }
-  wrap(io, str(answer["summary"]), "");
+  wrap(io, answer["summary"], "");
   if (io.quiet()) return status;
   showFindings(io, answer["findings"]);
   showSteps(io, answer["next_steps"]);

@@ -2,6 +2,7 @@
 #include <string>
 #include <string_view>
 
+#include "json/document.h"
 #include "present/output.h"
 
 namespace ulvenark {
@@ -23,10 +24,16 @@ std::string upperCase(std::string_view word);
 void head(Output& io, int tone, std::string_view word, std::string_view text);
 
 // A labelled detail line; nothing when the value is empty or quiet is set.
+// A line reaches the terminal in one write unless it is very long.
 void field(Output& io, std::string_view label, std::string_view value);
+// The same with str() of an answer's value, which is never held whole.
+void field(Output& io, std::string_view label, const Value& value);
 
 // A paragraph broken before any word that would bring a line to 99 bytes;
-// nothing when the text is empty or quiet is set.
+// nothing when the text is empty or quiet is set. A paragraph reaches the
+// terminal in one write unless it is very long.
 void wrap(Output& io, std::string_view text, std::string_view indent);
+// The same with str() of an answer's value, which is never held whole.
+void wrap(Output& io, const Value& value, std::string_view indent);
 
 }  // namespace ulvenark

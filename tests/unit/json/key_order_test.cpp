@@ -22,11 +22,12 @@ struct Key {
 using MemberList = std::vector<std::pair<std::string, std::string>>;  // key's text, value
 
 // An object of the keys in `keys`, in that order, each with its place as its
-// value.
-std::string objectOf(const std::vector<Key>& keys) {
+// value after `spaces` spaces: spaces make the members larger, and the list of
+// keys of an object of small members is kept in another form.
+std::string objectOf(const std::vector<Key>& keys, std::size_t spaces = 0) {
   std::string json = "{";
   for (std::size_t i = 0; i < keys.size(); ++i) {
-    json += (i ? ",\"" : "\"") + keys[i].raw + "\":" + std::to_string(i);
+    json += (i ? ",\"" : "\"") + keys[i].raw + "\":" + std::string(spaces, ' ') + std::to_string(i);
   }
   return json + "}";
 }
@@ -40,7 +41,7 @@ MemberList byOrderedMap(const std::vector<Key>& keys) {
 }
 
 // The members of `json` as sortedKeys puts them, keys given by their text
-// (taken from `keys` by the member's value, its place).
+// (checked against `keys`, found by the member's value, its place).
 MemberList byKeyOrder(const std::string& json, const std::vector<Key>& keys) {
   std::optional<Value> v = decodeJson(json);
   if (!v) return {{"not JSON", ""}};
@@ -49,7 +50,8 @@ MemberList byKeyOrder(const std::string& json, const std::vector<Key>& keys) {
   MemberList members;
   for (std::size_t i = 0; i < order.size(); ++i) {
     std::string value = Value(v->shared(), doc.memberValue(order[i])).text();
-    members.emplace_back(keys[std::stoul(value)].text, value);
+    std::string_view text = order.text(i);  // as the writer spells it out
+    members.emplace_back((text == keys[std::stoul(value)].text ? "" : "text() gave ") + std::string(text), value);
   }
   return members;
 }
@@ -96,8 +98,9 @@ TEST(KeyOrder, MatchesAnOrderedMapOnKeysOfEveryAwkwardKind) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string json = objectOf(c.keys);
-    EXPECT_EQ(byKeyOrder(json, c.keys), byOrderedMap(c.keys));
+    for (std::size_t spaces : {0, 12}) {
+      EXPECT_EQ(byKeyOrder(objectOf(c.keys, spaces), c.keys), byOrderedMap(c.keys)) << spaces << " spaces";
+    }
   }
 }
 
@@ -121,7 +124,9 @@ TEST(KeyOrder, MatchesAnOrderedMapOnRandomKeys) {
       keys.push_back(key);
     }
     SCOPED_TRACE(members);
-    EXPECT_EQ(byKeyOrder(objectOf(keys), keys), byOrderedMap(keys));
+    for (std::size_t spaces : {0, 12}) {
+      EXPECT_EQ(byKeyOrder(objectOf(keys, spaces), keys), byOrderedMap(keys)) << spaces << " spaces";
+    }
   }
 }
 
