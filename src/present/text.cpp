@@ -56,30 +56,6 @@ std::string upperCase(std::string_view word) {
 
 namespace {
 
-// Gathers text for the terminal and writes it in one call at the end, or in
-// pieces of about kShownPiece bytes when there is more.
-class Gathered {
- public:
-  explicit Gathered(Output& io) : io_(io) {}
-  void add(std::string_view text) {
-    if (text.size() >= kShownPiece) {
-      flush();
-      io_.out().write(text);
-      return;
-    }
-    text_ += text;
-    if (text_.size() >= kShownPiece) flush();
-  }
-  void flush() {
-    if (!text_.empty()) io_.out().write(text_);
-    text_.clear();
-  }
-
- private:
-  Output& io_;
-  std::string text_;
-};
-
 std::string fieldLabel(Output& io, std::string_view label) {
   return "  " + styled("2", padRight(label, 16), io.colorOn()) + " ";
 }
@@ -89,7 +65,7 @@ std::string fieldLabel(Output& io, std::string_view label) {
 // word stands on a line of its own and goes out as it comes.
 class Wrapper {
  public:
-  Wrapper(Output& io, std::string_view indent) : out_(io), indent_(indent), line_(indent) {}
+  Wrapper(Output& io, std::string_view indent) : paragraph_(io), indent_(indent), line_(indent) {}
 
   void feed(std::string_view text) {
     std::size_t wordStart = 0;
@@ -111,9 +87,8 @@ class Wrapper {
     // Only the last line is trimmed; what went out early of it ends in a
     // word, never in a space.
     line_.erase(line_.find_last_not_of(' ') + 1);
-    line_ += '\n';
-    out_.add(line_);
-    out_.flush();
+    paragraph_.text(line_);
+    paragraph_.end();
   }
 
  private:
@@ -124,7 +99,7 @@ class Wrapper {
   // The current line goes out, and a new one starts as the indent.
   void breakLine() {
     line_ += '\n';
-    out_.add(line_);
+    paragraph_.text(line_);
     line_ = indent_;
     sent_ = 0;
   }
@@ -145,7 +120,7 @@ class Wrapper {
     }
     if (line_.size() >= kShownPiece) {
       sent_ += line_.size();
-      out_.add(line_);
+      paragraph_.text(line_);
       line_.clear();
     }
   }
@@ -163,7 +138,7 @@ class Wrapper {
     word_.clear();
   }
 
-  Gathered out_;
+  Line paragraph_;  // the lines done, gathered
   std::string indent_;
   std::string line_;       // the current line, but for its first sent_ bytes
   std::size_t sent_ = 0;   // bytes of the current line already written
@@ -173,31 +148,44 @@ class Wrapper {
 
 }  // namespace
 
+Line& Line::text(std::string_view text) {
+  if (text.size() >= kShownPiece) {
+    flush();
+    io_.out().write(text);
+    return *this;
+  }
+  text_ += text;
+  if (text_.size() >= kShownPiece) flush();
+  return *this;
+}
+
+Line& Line::shown(const Value& value) {
+  eachShownPiece(value, [this](std::string_view piece) { text(piece); });
+  return *this;
+}
+
+void Line::end(std::string_view ending) {
+  text_ += ending;
+  flush();
+}
+
+void Line::flush() {
+  if (!text_.empty()) io_.out().write(text_);
+  text_.clear();
+}
+
 void head(Output& io, int tone, std::string_view word, std::string_view text) {
-  Gathered line(io);
-  line.add(styled(toneCode(tone), upperCase(word), io.colorOn()));
-  line.add("  ");
-  line.add(text);
-  line.add("\n");
-  line.flush();
+  Line(io).text(styled(toneCode(tone), upperCase(word), io.colorOn())).text("  ").text(text).end();
 }
 
 void field(Output& io, std::string_view label, std::string_view value) {
   if (value.empty() || io.quiet()) return;
-  Gathered line(io);
-  line.add(fieldLabel(io, label));
-  line.add(value);
-  line.add("\n");
-  line.flush();
+  Line(io).text(fieldLabel(io, label)).text(value).end();
 }
 
 void field(Output& io, std::string_view label, const Value& value) {
   if (io.quiet() || shownSize(value) == 0) return;
-  Gathered line(io);
-  line.add(fieldLabel(io, label));
-  eachShownPiece(value, [&line](std::string_view piece) { line.add(piece); });
-  line.add("\n");
-  line.flush();
+  Line(io).text(fieldLabel(io, label)).shown(value).end();
 }
 
 void wrap(Output& io, std::string_view text, std::string_view indent) {

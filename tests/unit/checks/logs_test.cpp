@@ -33,10 +33,13 @@ std::string readAll(LogsBody& body, std::size_t step) {
 // whatever the names and texts hold and however it is read.
 TEST(LogsBody, SameAsTheWrittenObject) {
   using Log = std::pair<std::string, std::string>;
+  std::string longText = "a";  // code points across every place where a slice could end
+  for (int i = 0; i < 40'000; ++i) longText += "\xc3\xa9<\xe2\x80\xa8\n";
   const std::vector<std::vector<Log>> cases = {
       {{"stdin", "GET /a\n"}},
       {{"a.log", "<script>&\"quoted\"\\ \t\r\x01\x7f caf\xc3\xa9 \xe2\x80\xa8"}, {"b\xff.log", ""}},
       {{"x", std::string(3000, '<')}, {"y", "\xf0\x9f\x98\x80"}, {"z", "\"}"}},
+      {{"long, escaped in slices", longText}},
   };
   for (const auto& logs : cases) {
     Value::Array items;
