@@ -61,11 +61,11 @@ measure() {
 }
 
 : >"$work/figures"
-for shape in ${SHAPES:-repeated-key short-keys invalid-key long-keys-repeated invalid-strings escaped-strings escaped-name invalid-owner plain-owner long-summary}; do
+for shape in ${SHAPES:-repeated-key short-keys invalid-key long-keys-repeated invalid-strings escaped-strings escaped-name name-object invalid-owner plain-owner long-summary}; do
   case $shape in
     *-owner) measure "$shape" lookup lookup 203.0.113.9 ;;
     long-summary) measure "$shape" url url http://example.test/ ;;
-    escaped-name | invalid-strings | escaped-strings)
+    escaped-name | name-object | invalid-strings | escaped-strings)
       measure "$shape" threat-level threat-level
       measure "$shape" threat-level --json threat-level ;;
     *) measure "$shape" threat-level --json threat-level ;;

@@ -73,6 +73,22 @@ shape('escaped-name', sub {
   print $out '{"level":1,"pressure":5,"name":"', filler('a\\n\\u00e9\\t\\"', $size), '"}';
 });
 
+# The threat level's name, an object of many members holding bytes that are
+# not UTF-8, shown on the level line in its display form.
+shape('name-object', sub {
+  my $out = shift;
+  my @digits = ('0' .. '9', 'a' .. 'z', 'A' .. 'Z');
+  my $n = int($size / 13);
+  print $out '{"level":1,"pressure":5,"name":{"z":0';
+  for my $i (0 .. $n - 1) {
+    my $j = ($i * 7919) % $n;
+    my $key = '';
+    for (1 .. 4) { $key .= $digits[$j % 62]; $j = int($j / 62); }
+    print $out ',"', $key, "\":\"\xff\"";
+  }
+  print $out '}}';
+});
+
 # lookup's owner: a long text of bytes that are not UTF-8, and of plain text.
 shape('invalid-owner', sub {
   my $out = shift;

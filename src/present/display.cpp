@@ -131,17 +131,47 @@ struct Chunker {
   }
 };
 
-// Sanitises the value into `sink`: a string from its escaped form, other
-// kinds from their display form. Absent gives nothing.
+// The display form sanitised straight into `sink`, a piece at a time: each
+// string, key or scalar on its own. That is the same as sanitising the whole
+// form, as no valid UTF-8 sequence runs across the ASCII that separates them.
+template <class Sink>
+class ShownForm final : public Visitor {
+ public:
+  explicit ShownForm(Sink& sink) : sink_(sink) {}
+
+  void scalar(const Document& doc, std::size_t at, std::size_t end) override {
+    switch (doc.bytes()[at]) {
+      case 'n':
+        sink_.append("<nil>");
+        return;
+      case '"':
+        sanitizeRawInto(doc.bytes().substr(at + 1, end - at - 2), sink_);
+        return;
+      default:
+        sink_.append(doc.bytes().substr(at, end - at));  // numbers as received, true, false
+    }
+  }
+  void open(bool object, bool) override { sink_.append(object ? "map[" : "["); }
+  void item(bool first, std::size_t) override {
+    if (!first) sink_.append(" ");
+  }
+  void key(std::string_view rawKey) override {
+    sanitizeRawInto(rawKey, sink_);
+    sink_.append(":");
+  }
+  void close(bool, bool, std::size_t) override { sink_.append("]"); }
+
+ private:
+  Sink& sink_;
+};
+
+// str() of the value into `sink`, the display form never made whole. Absent
+// gives nothing.
 template <class Sink>
 void shownInto(const Value& value, Sink& sink) {
   if (value.isAbsent()) return;
-  if (value.isString()) {
-    std::string_view quoted = value.raw();
-    sanitizeRawInto(quoted.substr(1, quoted.size() - 2), sink);
-    return;
-  }
-  sanitizeInto(displayForm(value), sink);
+  ShownForm<Sink> form(sink);
+  walk(*value.document(), value.offset(), form);
 }
 
 // What `fill` gives, made at its size: `fill` is run once to count, once to
@@ -167,8 +197,6 @@ std::string str(const Value& value) { return value.isAbsent() ? std::string() : 
 
 std::string shown(const Value& value) {
   if (value.isAbsent()) return "<nil>";
-  // A string, the most common and possibly the longest value, is not first
-  // unescaped whole.
   return madeAtSize([&value](auto& sink) { shownInto(value, sink); });
 }
 

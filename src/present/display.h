@@ -24,9 +24,9 @@ std::string str(const Value& value);
 inline std::string str(std::string_view text) { return sanitize(text); }
 
 // str() of a value in pieces, each ending where a code point ends, so that a
-// long value reaches the terminal without being held whole: a string is read
-// from the answer as it is sanitised; other kinds are formed first. Pieces are
-// of about kShownPiece bytes (a run of printable ASCII may come whole).
+// long value reaches the terminal without being held whole: the value is read
+// from the answer as it is sanitised. Pieces are of about kShownPiece bytes (a
+// run of printable ASCII may come whole).
 inline constexpr std::size_t kShownPiece = 1 << 16;
 void eachShownPiece(const Value& value, const std::function<void(std::string_view)>& piece);
 // The length of str() of a value, counted without making it.

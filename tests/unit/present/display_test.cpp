@@ -103,10 +103,10 @@ TEST(Str, EmptyOnlyForAbsentAndShownKeepsNil) {
   }
 }
 
-// A string is sanitised from its escaped form as its unescaped text would be,
+// A value is sanitised from its escaped form as its display form would be,
 // escapes that stand for controls, format characters and surrogates included,
 // and bytes that are not UTF-8 beside escapes.
-TEST(Str, OfAStringReadFromItsEscapedForm) {
+TEST(Str, OfAValueReadFromItsEscapedForm) {
   const std::string fffd = "\xEF\xBF\xBD";
   struct Case {
     const char* name;
@@ -121,6 +121,8 @@ TEST(Str, OfAStringReadFromItsEscapedForm) {
       {"escaped non-ASCII and a pair", R"("\u00e9\ud83d\ude00")", "\u00e9\U0001F600"},
       {"lone surrogates", R"("\ud800x\udc00")", fffd + "x" + fffd},
       {"invalid bytes beside escapes", "\"\xC3\\u00a9\xE2\x82\\n\xFF\"", fffd + "\u00a9" + fffd + fffd + " " + fffd},
+      {"keys and elements", "{\"\\u001bk\\u00e9\":[\"\xff\",null,1.50,true,{}],\"a\\t\":\"\\u202e\"}",
+       "map[k\u00e9:[" + fffd + " <nil> 1.50 true map[]] a :]"},
       {"raw text of every kind", "\"ok \xE6\x97\xA5\x7f\xE2\x80\xAE!\"", "ok \xE6\x97\xA5!"},
   };
   for (const Case& c : cases) {
