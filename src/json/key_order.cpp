@@ -51,6 +51,53 @@ std::uint64_t firstBytes(Bytes bytes) {
   return first;
 }
 
+// An in-place radix sort on the first four bytes of the keys (`digit` gives
+// byte `depth` of a key, 0 past its end), then `finish`, a comparison sort,
+// of each run that those leave alike. The comparison sort alone would read
+// each key's text from the answer some twenty times; a merge sort would need
+// room for half the list beside it.
+template <class Item, class Digit, class Finish>
+void radixSort(Item* first, Item* last, unsigned depth, const Digit& digit, const Finish& finish) {
+  constexpr std::ptrdiff_t kSmall = 64;
+  constexpr std::ptrdiff_t kAhead = 16;
+  if (last - first < 2) return;
+  if (last - first <= kSmall || depth == 4) {
+    finish(first, last);
+    return;
+  }
+  std::size_t count[256] = {};
+  for (const Item* it = first; it != last; ++it) {
+    if (last - it > kAhead) digit.prefetch(it[kAhead]);
+    ++count[digit(*it, depth)];
+  }
+  Item* begin[256];
+  Item* end[256];
+  Item* at = first;
+  for (int b = 0; b < 256; ++b) {
+    begin[b] = at;
+    at += count[b];
+    end[b] = at;
+  }
+  // Each item is swapped straight into the next free place of its bucket.
+  for (unsigned b = 0; b < 256; ++b) {
+    while (begin[b] != end[b]) {
+      Item item = *begin[b];
+      unsigned home = digit(item, depth);
+      while (home != b) {
+        std::swap(item, *begin[home]++);
+        home = digit(item, depth);
+      }
+      *begin[b]++ = item;
+    }
+  }
+  Item* from = first;
+  for (int b = 0; b < 256; ++b) {
+    Item* to = from + count[b];
+    radixSort(from, to, depth + 1, digit, finish);
+    from = to;
+  }
+}
+
 }  // namespace
 
 KeyOrder::KeyOrder(std::string_view text, std::size_t count, std::size_t bytes)
@@ -105,6 +152,20 @@ bool KeyOrder::before(Where a, Where b) const {
   return placeOf(a) < placeOf(b);  // the same text: in the order of the text
 }
 
+unsigned KeyOrder::byteAt(Where where, unsigned depth) const {
+  std::size_t key = placeOf(where);
+  if (where & kMended) {
+    MendedReader bytes(text_.substr(key + 1, endOfString(text_, key) - key - 2));
+    int byte = 0;
+    for (unsigned i = 0; i <= depth && byte >= 0; ++i) byte = bytes.next();
+    return byte < 0 ? 0 : static_cast<unsigned>(byte);
+  }
+  PlainBytes bytes{text_.data() + key + 1};
+  int byte = 0;
+  for (unsigned i = 0; i <= depth && byte >= 0; ++i) byte = bytes.next();
+  return byte < 0 ? 0 : static_cast<unsigned>(byte);
+}
+
 std::string_view KeyOrder::text(std::size_t i) const {
   std::size_t key = placeOf(whereAt(i));
   std::string_view raw = text_.substr(key + 1, endOfString(text_, key) - key - 2);
@@ -117,64 +178,40 @@ std::string_view KeyOrder::text(std::size_t i) const {
 
 void KeyOrder::sort() {
   // Of keys with the same text, the last (the later in the text) counts.
-  auto keepLast = [this](auto& list, auto whereOf) {
+  auto keepLast = [this](auto& list, auto same) {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < list.size(); ++i) {
-      if (i + 1 < list.size() && compare(whereOf(list[i]), whereOf(list[i + 1])) == 0) continue;
+      if (i + 1 < list.size() && same(list[i], list[i + 1])) continue;
       list[kept++] = list[i];
     }
     list.resize(kept);
   };
   if (wide_) {
-    radixSort(entries_.data(), entries_.data() + entries_.size(), 56);
-    keepLast(entries_, [](Entry entry) { return static_cast<Where>(entry); });
-  } else {
-    // In place: a merge sort would need room for half the list beside it.
-    std::sort(places_.begin(), places_.end(), [this](Where a, Where b) { return before(a, b); });
-    keepLast(places_, [](Where where) { return where; });
-  }
-}
-
-// An in-place radix sort on the first four bytes of the keys, then an in-place
-// sort of each run that those leave alike. The comparison sort alone would
-// read each key's text from the answer some twenty times.
-void KeyOrder::radixSort(Entry* first, Entry* last, unsigned shift) const {
-  constexpr std::ptrdiff_t kSmall = 64;
-  if (last - first < 2) return;
-  if (last - first <= kSmall || shift < 32) {
-    std::sort(first, last, [this](Entry a, Entry b) {
-      if (a >> 32 != b >> 32) return a >> 32 < b >> 32;
-      return before(static_cast<Where>(a), static_cast<Where>(b));
+    struct {
+      unsigned operator()(Entry entry, unsigned depth) const { return (entry >> (56 - 8 * depth)) & 0xFF; }
+      void prefetch(Entry) const {}
+    } firstBytes;
+    radixSort(entries_.data(), entries_.data() + entries_.size(), 0, firstBytes, [this](Entry* first, Entry* last) {
+      std::sort(first, last, [this](Entry a, Entry b) {
+        if (a >> 32 != b >> 32) return a >> 32 < b >> 32;
+        return before(static_cast<Where>(a), static_cast<Where>(b));
+      });
     });
-    return;
-  }
-  std::size_t count[256] = {};
-  for (const Entry* it = first; it != last; ++it) ++count[(*it >> shift) & 0xFF];
-  Entry* begin[256];
-  Entry* end[256];
-  Entry* at = first;
-  for (int b = 0; b < 256; ++b) {
-    begin[b] = at;
-    at += count[b];
-    end[b] = at;
-  }
-  // Each entry is swapped straight into the next free place of its bucket.
-  for (int b = 0; b < 256; ++b) {
-    while (begin[b] != end[b]) {
-      Entry entry = *begin[b];
-      auto home = static_cast<int>((entry >> shift) & 0xFF);
-      while (home != b) {
-        std::swap(entry, *begin[home]++);
-        home = static_cast<int>((entry >> shift) & 0xFF);
-      }
-      *begin[b]++ = entry;
-    }
-  }
-  Entry* from = first;
-  for (int b = 0; b < 256; ++b) {
-    Entry* to = from + count[b];
-    radixSort(from, to, shift - 8);
-    from = to;
+    // Keys whose first bytes differ are not read.
+    keepLast(entries_, [this](Entry a, Entry b) {
+      return a >> 32 == b >> 32 && compare(static_cast<Where>(a), static_cast<Where>(b)) == 0;
+    });
+  } else {
+    // The first bytes are read from the answer, fetched a few keys ahead.
+    struct {
+      const KeyOrder& keys;
+      unsigned operator()(Where where, unsigned depth) const { return keys.byteAt(where, depth); }
+      void prefetch(Where where) const { __builtin_prefetch(keys.text_.data() + keys.placeOf(where)); }
+    } firstBytes{*this};
+    radixSort(places_.data(), places_.data() + places_.size(), 0, firstBytes, [this](Where* first, Where* last) {
+      std::sort(first, last, [this](Where a, Where b) { return before(a, b); });
+    });
+    keepLast(places_, [this](Where a, Where b) { return compare(a, b) == 0; });
   }
 }
 

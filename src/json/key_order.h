@@ -50,7 +50,8 @@ class KeyOrder {
   std::size_t placeOf(Where where) const;
   int compare(Where a, Where b) const;
   bool before(Where a, Where b) const;
-  void radixSort(Entry* first, Entry* last, unsigned shift) const;
+  // Byte `depth` of the key's text, 0 past its end.
+  unsigned byteAt(Where where, unsigned depth) const;
 
   std::string_view text_;
   bool wide_ = false;
