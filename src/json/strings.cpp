@@ -90,6 +90,11 @@ int Unescaper::next() {
 
 int MendedReader::next() {
   if (outAt_ < outSize_) return static_cast<unsigned char>(out_[outAt_++]);
+  if (aheadSize_ == 0) {
+    int byte = in_.next();
+    if (byte < 0x80) return byte;  // ASCII, escaped or not, or the end
+    ahead_[aheadSize_++] = static_cast<char>(byte);
+  }
   for (int byte = 0; aheadSize_ < 4 && (byte = in_.next()) >= 0;) ahead_[aheadSize_++] = static_cast<char>(byte);
   if (aheadSize_ == 0) return -1;
   CodePoint cp = firstCodePoint(std::string_view(ahead_, static_cast<std::size_t>(aheadSize_)));
