@@ -26,6 +26,31 @@ struct PlainBytes {
   }
 };
 
+// How many bytes at the start of two raw keys stand for the same text,
+// whatever follows: whole equal pieces (a byte, an escape, a UTF-8 sequence
+// or a byte that is not UTF-8 in both), up to the first that differs or that
+// could pair with what follows (an escaped surrogate). Long keys that share a
+// long start are then read through from where they part only.
+std::size_t sameStart(std::string_view a, std::string_view b) {
+  std::size_t n = std::min(a.size(), b.size());
+  std::size_t i = 0;
+  while (i < n && a[i] == b[i]) {
+    auto c = static_cast<unsigned char>(a[i]);
+    std::size_t size = 1;
+    if (c == '\\') {
+      if (i + 1 == n) break;
+      size = a[i + 1] == 'u' ? 6 : 2;
+      if (size == 6 && i + 2 < n && (a[i + 2] | 0x20) == 'd') break;  // a surrogate
+    } else if (c >= 0x80) {
+      size = firstCodePoint(a.substr(i)).size;
+      if (firstCodePoint(b.substr(i)).size != size) break;
+    }
+    if (i + size > n || a.substr(i, size) != b.substr(i, size)) break;
+    i += size;
+  }
+  return i;
+}
+
 // <0, 0 or >0 as `a` orders before, as, or after `b`, reading no further than
 // the shorter of the two.
 template <class A, class B>
@@ -137,13 +162,17 @@ void KeyOrder::add(std::size_t key) {
 std::size_t KeyOrder::placeOf(Where where) const { return where & ~kMended; }
 
 int KeyOrder::compare(Where a, Where b) const {
-  auto reader = [this](Where where) {
+  if (((a | b) & kMended) == 0) {
+    return compareBytes(PlainBytes{text_.data() + placeOf(a) + 1}, PlainBytes{text_.data() + placeOf(b) + 1});
+  }
+  auto raw = [this](Where where) {
     std::size_t key = placeOf(where);
-    return MendedReader(text_.substr(key + 1, endOfString(text_, key) - key - 2));
+    return text_.substr(key + 1, endOfString(text_, key) - key - 2);
   };
-  auto plain = [this](Where where) { return PlainBytes{text_.data() + placeOf(where) + 1}; };
-  if (a & kMended) return b & kMended ? compareBytes(reader(a), reader(b)) : compareBytes(reader(a), plain(b));
-  return b & kMended ? compareBytes(plain(a), reader(b)) : compareBytes(plain(a), plain(b));
+  std::string_view rawA = raw(a);
+  std::string_view rawB = raw(b);
+  std::size_t same = sameStart(rawA, rawB);
+  return compareBytes(MendedReader(rawA.substr(same)), MendedReader(rawB.substr(same)));
 }
 
 bool KeyOrder::before(Where a, Where b) const {

@@ -69,6 +69,12 @@ TEST(KeyOrder, MatchesAnOrderedMapOnKeysOfEveryAwkwardKind) {
   const std::string longA(100'000, 'a');
   std::vector<std::string> sharingAStart;
   for (int i = 0; i < 300; ++i) sharingAStart.push_back(std::string(1000, 'k') + std::to_string(i % 7) + "-" + std::to_string(i));
+  std::string shared;  // escapes, bytes that are and are not UTF-8
+  std::string sharedText;
+  for (int i = 0; i < 40; ++i) {
+    shared += "a\\u00e9\xff\xc3\xa9\\\"";
+    sharedText += "a\xc3\xa9" + fffd + "\xc3\xa9\"";
+  }
   std::vector<std::string> many;
   for (int i = 0; i < 5000; ++i) {
     // First bytes below and above 0x80, keys shorter and longer than four bytes.
@@ -92,6 +98,13 @@ TEST(KeyOrder, MatchesAnOrderedMapOnKeysOfEveryAwkwardKind) {
        {{"\xff", fffd}, {fffd, fffd}, {"\\ud800", fffd}, {"\\ufffd", fffd}, {"\xe2\x82", fffd + fffd},
         {"\xc0\xaf", fffd + fffd}, {"\xed\xa0\x80", fffd + fffd + fffd}, {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
         {"\xef\xbf\xbc", "\xef\xbf\xbc"}, {"x\xff", "x" + fffd}, {"x\\ufffd", "x" + fffd}}},
+      {"keys parting inside a piece after a long shared start",
+       {{shared + "\xc3\xa9", sharedText + "\xc3\xa9"}, {shared + "\xc3x", sharedText + fffd + "x"},
+        {shared + "\\u00e9", sharedText + "\xc3\xa9"}, {shared + "\\ud83d\\ude00", sharedText + "\xf0\x9f\x98\x80"},
+        {shared + "\\ud83dx", sharedText + fffd + "x"}, {shared + "\\ud83d\\u0041", sharedText + fffd + "A"},
+        {shared + "\xf0\x9f\x98", sharedText + fffd + fffd + fffd}, {shared + "\xf0\x9f\x98\x80", sharedText + "\xf0\x9f\x98\x80"},
+        {shared + "\\ufffd", sharedText + fffd}, {shared + "\\ud83d\\ude01", sharedText + "\xf0\x9f\x98\x81"}, {shared + "\xef\xbf\xbe", sharedText + "\xef\xbf\xbe"},
+        {shared + "\\n", sharedText + "\n"}, {shared + "\\\\", sharedText + "\\"}, {shared, sharedText}}},
       {"one key repeated", repeated({"k", "k"}, 1000)},
       {"one escaped key repeated", repeated({"\\u006b\\u00e9", "k\xc3\xa9"}, 1000)},
       {"many members", plain(many)},
