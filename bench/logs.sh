@@ -2,6 +2,9 @@
 # `ulvenark logs` on large inputs, against the stand-in. Needs an optimised build.
 #  - 20,000,000 bytes on standard input: peak memory (/usr/bin/time -v), goal
 #    under 48 MiB.
+#  - 12 files of 3,141,632 bytes: the memory held beyond the baseline (the
+#    peak on one small file) per byte of log text, goal at most 1.5: each log
+#    is to be held about once, as it goes into the request.
 #  - a 1 GiB file: whole-process time (hyperfine) against the same command on a
 #    file holding only its last 3,141,632 bytes, goal at most 1.2 times.
 set -euo pipefail
@@ -31,6 +34,21 @@ sync  # so that writing back the new gigabyte does not disturb the timings
   echo "logs - on 20,000,000 bytes of standard input:" \
     "peak memory $((kib / 1024)) MiB (goal: under 48 MiB)"
   record_peak logs-stdin "$kib"
+
+  echo 'GET / HTTP/1.1' >"$work/small.log"
+  twelve=()
+  for i in $(seq 12); do
+    cp "$work/tail.log" "$work/part$i.log"
+    twelve+=("$work/part$i.log")
+  done
+  baseline=$(peak_kib "$bin" logs "$work/small.log")
+  kib=$(peak_kib "$bin" logs "${twelve[@]}")
+  text=$((12 * 3141632))
+  echo "logs on 12 files of 3,141,632 bytes: peak memory $((kib / 1024)) MiB," \
+    "$(awk -v held=$(((kib - baseline) * 1024)) -v text=$text 'BEGIN { printf "%.2f", held / text }')" \
+    "bytes held per byte of log text (goal: at most 1.5)"
+  record_peak logs-12 "$kib"
+  record_held logs-12 $(((kib - baseline) * 1024)) "$text"
 
   # Run in both orders and compare the sums, so that a load that changes during
   # the runs (the stand-in's share of the time is large) does not favour either.

@@ -1,10 +1,13 @@
 #include "checks/logs.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "client/text_input.h"
+#include "json/writer.h"
 #include "present/display.h"
 #include "present/progress.h"
 #include "present/text.h"
@@ -16,6 +19,10 @@ namespace {
 
 constexpr std::size_t kFindingsShown = 15;
 constexpr std::size_t kLineTextShown = 160;  // code points
+constexpr std::string_view kBodyStart = R"({"logs":[)";
+constexpr std::string_view kBodyEnd = "]}";
+constexpr JsonStyle kBodyStyle{.indent = false, .escapeHtml = true};
+constexpr std::size_t kBodySlice = 1 << 16;  // bytes of log text escaped at a time
 
 // The level as a whole number; 0 unless it is a number written as an integer
 // that fits in 64 bits (so 2.0 and 2e0 are 0).
@@ -48,15 +55,26 @@ std::string_view severityColor(std::string_view label) {
   return "";
 }
 
-// The first `limit` code points of sanitised text, with an ellipsis when more
-// followed.
-std::string cutToCodePoints(std::string_view text, std::size_t limit) {
-  std::size_t bytes = 0;
-  for (std::size_t n = 0; n < limit && bytes < text.size(); ++n) {
-    bytes += firstCodePoint(text.substr(bytes)).size;
-  }
-  if (bytes == text.size()) return std::string(text);
-  return std::string(text.substr(0, bytes)) + "\u2026";
+// The first `limit` code points of str() of the value, with an ellipsis when
+// more followed; the rest is read, never held.
+std::string cutShown(const Value& value, std::size_t limit) {
+  std::string out;
+  std::size_t count = 0;
+  bool more = false;
+  eachShownPiece(value, [&](std::string_view piece) {
+    while (!piece.empty() && !more) {
+      if (count == limit) {
+        more = true;
+        break;
+      }
+      std::size_t size = firstCodePoint(piece).size;
+      out += piece.substr(0, size);
+      piece.remove_prefix(size);
+      ++count;
+    }
+  });
+  if (more) out += "\u2026";
+  return out;
 }
 
 void showFinding(Output& io, const Value& finding) {
@@ -66,13 +84,12 @@ void showFinding(Output& io, const Value& finding) {
   if (std::string_view code = severityColor(label); !code.empty()) {
     padded = styled(code, padded, io.colorOn());
   }
-  io.out().write("  " + padded + " " + str(finding["title"]) + "\n");
+  Line(io).text("  " + padded + " ").shown(finding["title"]).end();
 
   if (finding["lines"].items().empty()) return;
   Value line = finding["lines"][0];  // only the first line is shown
   std::string place = styled("2", str(line["log"]) + ":" + shown(line["line"]), io.colorOn());
-  io.out().write("            " + place + " " + cutToCodePoints(str(line["text"]), kLineTextShown) +
-                 "\n");
+  io.out().write("            " + place + " " + cutShown(line["text"], kLineTextShown) + "\n");
 }
 
 void showFindings(Output& io, const Value& findings) {
@@ -91,28 +108,84 @@ void showFindings(Output& io, const Value& findings) {
 void showSteps(Output& io, const Value& steps) {
   Elements all = steps.items();
   if (all.empty()) return;
-  std::string text = "\nWhat to do\n";
+  Line text(io);
+  text.text("\nWhat to do\n");
   std::size_t number = 0;
   for (const Value& step : all) {
-    text += "  " + std::to_string(++number) + ". " + str(step["action"]) + "\n";
+    text.text("  " + std::to_string(++number) + ". ").shown(step["action"]).text("\n");
   }
-  io.out().write(text);
+  text.end("");
+}
+
+// `text` as a JSON string, escaped as the JSON writer escapes it, and made at
+// its size, so that a log is not held twice while its text grows: escaped a
+// slice at a time, each ending where a code point ends, counted first.
+std::string quoted(std::string_view text) {
+  auto eachSlice = [text](auto&& use) {
+    for (std::string_view rest = text; !rest.empty();) {
+      std::size_t cut = std::min(kBodySlice, rest.size());
+      while (cut > 0 && cut < rest.size() && (static_cast<unsigned char>(rest[cut]) & 0xC0) == 0x80) --cut;
+      if (cut == 0) cut = std::min(kBodySlice, rest.size());
+      std::string escaped = toJsonString(rest.substr(0, cut), kBodyStyle);
+      use(std::string_view(escaped).substr(1, escaped.size() - 2));  // without its quotes
+      rest.remove_prefix(cut);
+    }
+  };
+  std::size_t size = 2;
+  eachSlice([&size](std::string_view escaped) { size += escaped.size(); });
+  std::string out;
+  out.reserve(size);
+  out += '"';
+  eachSlice([&out](std::string_view escaped) { out += escaped; });
+  out += '"';
+  return out;
 }
 
 }  // namespace
 
+LogsBody::LogsBody() : size_(kBodyEnd.size()) { append(std::string(kBodyStart)); }
+
+void LogsBody::add(std::string_view name, std::string_view text) {
+  std::string head = pieces_.size() > 1 ? "," : "";
+  head += R"({"name":)";
+  head += quoted(name);
+  head += R"(,"text":)";
+  append(std::move(head));
+  append(quoted(text));
+  append("}");
+}
+
+void LogsBody::append(std::string piece) {
+  size_ += piece.size();
+  pieces_.push_back(std::move(piece));
+}
+
+Expected<std::size_t> LogsBody::read(char* buf, std::size_t cap) {
+  std::size_t done = 0;
+  while (done < cap && piece_ <= pieces_.size()) {
+    std::string_view piece = piece_ < pieces_.size() ? std::string_view(pieces_[piece_]) : kBodyEnd;
+    std::size_t n = std::min(cap - done, piece.size() - offset_);
+    std::memcpy(buf + done, piece.data() + offset_, n);
+    done += n;
+    offset_ += n;
+    if (offset_ == piece.size()) {
+      ++piece_;
+      offset_ = 0;
+    }
+  }
+  return done;
+}
+
 Expected<DecodedAnswer> analyzeLogs(Api& api, Output& io, std::span<const std::string> paths) {
-  Value::Array logs;
+  // Each log goes into the body as it is read, and its text is let go.
+  LogsBody body;
   for (const std::string& path : paths) {
-    std::string name = path == "-" ? "stdin" : baseName(path);
     InputText input = readText(path);
     if (!input.notice.empty()) io.err().write(input.notice);
-    logs.push_back(Value::object({{"name", Value::string(std::move(name))},
-                                  {"text", Value::string(std::move(input.text))}}));
+    body.add(path == "-" ? "stdin" : baseName(path), input.text);
   }
   Progress progress(io, "Reading the logs");
-  Expected<DecodedAnswer> answer =
-      api.post("/logs/analyze", Value::object({{"logs", Value::array(std::move(logs))}}));
+  Expected<DecodedAnswer> answer = api.send("POST", "/logs/analyze", "application/json", &body);
   progress.stop();
   return answer;
 }
@@ -123,10 +196,11 @@ int showLogs(Output& io, const DecodedAnswer& answer) {
   if (io.json()) return status;  // the lines would be thrown away unseen
   head(io, tone, str(answer["verdict"]),
        styled("2", shown(answer["score"]) + " of 100", io.colorOn()));
-  if (std::string headline = str(answer["headline"]); !headline.empty()) {
-    io.out().write(styled("1", headline, io.colorOn()) + "\n");
+  if (Value headline = answer["headline"]; shownSize(headline) != 0) {
+    bool bold = io.colorOn();
+    Line(io).text(bold ? "\x1b[1m" : "").shown(headline).text(bold ? "\x1b[0m" : "").end();
   }
-  wrap(io, str(answer["summary"]), "");
+  wrap(io, answer["summary"], "");
   if (io.quiet()) return status;
   showFindings(io, answer["findings"]);
   showSteps(io, answer["next_steps"]);

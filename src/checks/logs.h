@@ -1,12 +1,35 @@
 #pragma once
+#include <cstddef>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "json/document.h"
 #include "client/request.h"
 #include "present/output.h"
 
 namespace ulvenark {
+
+// The body of the analysis request, {"logs":[{"name":...,"text":...},...]} as
+// compact JSON with HTML characters escaped, built one log at a time and sent
+// from its pieces: each log's text is held once, escaped, and never joined to
+// the others.
+class LogsBody final : public BodySource {
+ public:
+  LogsBody();
+  void add(std::string_view name, std::string_view text);
+  Expected<std::size_t> read(char* buf, std::size_t cap) override;
+  std::optional<std::uint64_t> size() const override { return size_; }
+
+ private:
+  void append(std::string piece);
+
+  std::vector<std::string> pieces_;
+  std::uint64_t size_ = 0;
+  std::size_t piece_ = 0;   // the piece being read
+  std::size_t offset_ = 0;  // within it
+};
 
 // Reads every log ("-" is standard input, named "stdin"; a file is named by
 // its base name), then sends them all to the service's attack detection.

@@ -33,7 +33,7 @@ int showLookup(Output& io, const DecodedAnswer& answer) {
   std::string word = verdict;
   std::ranges::replace(word, '_', ' ');
   head(io, tone, word, indicator);
-  field(io, "Owner", str(answer["owner"]));
+  field(io, "Owner", answer["owner"]);
   sources(io, answer["sources"]);
   return tone > 0 ? 1 : 0;
 }

@@ -33,7 +33,7 @@ std::string_view levelStyle(std::string_view level) {
 int showThreat(Output& io, const DecodedAnswer& answer) {
   if (io.json()) return 0;  // the lines would be thrown away unseen
   // Not a verdict line: neither upper-cased nor silenced by quiet.
-  io.out().write(levelText(io, answer["level"]) + "  " + str(answer["name"]) + "\n");
+  Line(io).text(levelText(io, answer["level"]) + "  ").shown(answer["name"]).end();
   field(io, "Attack pressure", shown(answer["pressure"]) + " of 100");
   std::size_t shownSoFar = 0;
   for (const Value& target : answer["most_attacked"].items()) {

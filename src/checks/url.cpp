@@ -45,7 +45,7 @@ int showURL(Output& io, const DecodedAnswer& answer) {
 
   std::string score = "safety " + shown(answer["safety_score"]) + " of 100";
   head(io, tone, verdict, str(answer["url"]) + "  " + styled("2", score, io.colorOn()));
-  wrap(io, str(answer["summary"]), "  ");
+  wrap(io, answer["summary"], "  ");
   sources(io, answer["threat_sources"]);
   if (str(answer["final_url"]) != str(answer["url"])) field(io, "Ends at", str(answer["final_url"]));
   // A "domain" that is not an object has no "age_days" either.

@@ -67,26 +67,28 @@ std::size_t validSequence(std::string_view bytes) {
   return size > 0 ? static_cast<std::size_t>(size) : 0;
 }
 
-// UTF-8 passed through, with one "?" for each run of bytes that is not.
-// utf8proc tells only that a sequence is invalid, not how long it is, so a bad
-// run is walked a byte at a time until a valid sequence starts.
-std::string decodeUtf8(std::string_view bytes) {
-  std::string text;
-  text.reserve(bytes.size());
+// UTF-8 kept as it is, with one "?" for each run of bytes that is not, in
+// place: the text never grows, so a log is held once. utf8proc tells only
+// that a sequence is invalid, not how long it is, so a bad run is walked a
+// byte at a time until a valid sequence starts.
+void mendUtf8(std::string& bytes) {
+  std::string_view in = bytes;
+  std::size_t out = 0;
   std::size_t i = 0;
-  while (i < bytes.size()) {
+  while (i < in.size()) {
     std::size_t start = i;
-    while (i < bytes.size()) {
-      std::size_t size = validSequence(bytes.substr(i));
+    while (i < in.size()) {
+      std::size_t size = validSequence(in.substr(i));
       if (size == 0) break;
       i += size;
     }
-    text.append(bytes.substr(start, i - start));
-    if (i == bytes.size()) break;
-    text += '?';
-    while (i < bytes.size() && validSequence(bytes.substr(i)) == 0) ++i;
+    if (out != start) std::memmove(bytes.data() + out, bytes.data() + start, i - start);
+    out += i - start;
+    if (i == in.size()) break;
+    while (i < in.size() && validSequence(in.substr(i)) == 0) ++i;
+    bytes[out++] = '?';  // where the run was: out never passes i
   }
-  return text;
+  bytes.resize(out);
 }
 
 // What has been read of an input so far.
@@ -117,25 +119,30 @@ struct FileCloser {
 };
 
 // A large regular file is read from its tail only. Any failure here is
-// silent: reading then starts at the beginning.
-void skipToTail(int fd, Held& held) {
+// silent: reading then starts at the beginning. Gives the bytes that are left
+// to read of a regular file, and kHoldLimit for other inputs.
+std::size_t skipToTail(int fd, Held& held) {
   std::optional<platform::FileStatus> info = platform::fileStatus(fd);
-  if (!info || !info->regular || info->size <= kInputLimit) return;
+  if (!info || !info->regular) return kHoldLimit;
+  if (info->size <= kInputLimit) return static_cast<std::size_t>(info->size);
   // Just opened, so this reads the byte-order mark, if any.
   char mark[2];
   bool marked = platform::readSome(fd, mark, sizeof mark) == sizeof mark;
   std::uint64_t at = info->size - kInputLimit;
   if (!platform::seekTo(fd, at)) {
     platform::seekTo(fd, 0);
-    return;
+    return kHoldLimit;
   }
   if (marked) held.start.assign(mark, sizeof mark);
   held.skipped = at;
+  return kInputLimit;
 }
 
-void readAll(int fd, const std::string& path, Held& held) {
-  // The most ever held, reserved once so that the buffer never moves.
-  held.bytes.reserve(kHoldLimit + kChunk);
+// `expected`: the bytes to come, when known, else kHoldLimit.
+void readAll(int fd, const std::string& path, Held& held, std::size_t expected) {
+  // Reserved once, so that the buffer does not move while the input is read
+  // (unless a file grows meanwhile), and is the text's own in the end.
+  held.bytes.reserve(expected + kChunk);
   for (;;) {
     std::size_t size = held.bytes.size();
     held.bytes.resize(size + kChunk);
@@ -147,15 +154,25 @@ void readAll(int fd, const std::string& path, Held& held) {
   }
 }
 
+// decode, in the bytes' own room where it can.
+std::string decodeHeld(std::string bytes) {
+  ByteOrder order = byteOrderMark(bytes);
+  if (order != ByteOrder::None) return decodeUtf16(std::string_view(bytes).substr(2), order);
+  mendUtf8(bytes);
+  return bytes;
+}
+
 // A tail starts with its first whole line. It is decoded as the whole input
 // would be: a UTF-16 input, known by the mark at its start, keeps its byte
 // order, and its tail is read in units counted from the input's start.
-std::string decodeTail(const Held& held) {
+std::string decodeTail(Held& held) {
   std::string_view tail = held.bytes;
   ByteOrder order = byteOrderMark(held.start);
   if (order == ByteOrder::None) {
     std::size_t lineFeed = tail.find('\n');
-    return decodeUtf8(lineFeed == std::string_view::npos ? tail : tail.substr(lineFeed + 1));
+    held.bytes.erase(0, lineFeed == std::string_view::npos ? 0 : lineFeed + 1);
+    mendUtf8(held.bytes);
+    return std::move(held.bytes);
   }
   std::size_t from = held.skipped % 2;
   for (std::size_t i = from; i + 1 < tail.size(); i += 2) {
@@ -166,26 +183,29 @@ std::string decodeTail(const Held& held) {
 
 }  // namespace
 
-std::string decode(std::string_view bytes) {
-  ByteOrder order = byteOrderMark(bytes);
-  if (order == ByteOrder::None) return decodeUtf8(bytes);
-  return decodeUtf16(bytes.substr(2), order);
-}
+std::string decode(std::string_view bytes) { return decodeHeld(std::string(bytes)); }
 
 InputText readText(const std::string& path) {
   Held held;
   if (path == "-") {
-    readAll(0, path, held);  // standard input stays open
+    readAll(0, path, held, kHoldLimit);  // standard input stays open
   } else {
     int fd = platform::openForReading(path);
     if (fd < 0) failed("open", path);
     FileCloser closer{fd};
-    skipToTail(fd, held);
-    readAll(fd, path, held);
+    readAll(fd, path, held, skipToTail(fd, held));
   }
   held.keepLast(kInputLimit);
-  if (held.skipped == 0) return {decode(held.bytes), ""};
-  return {decodeTail(held), str(path) + " is larger than 3 MB, so only its last 3 MB are read.\n"};
+  InputText input;
+  if (held.skipped == 0) {
+    input.text = decodeHeld(std::move(held.bytes));
+  } else {
+    input.text = decodeTail(held);
+    input.notice = str(path) + " is larger than 3 MB, so only its last 3 MB are read.\n";
+  }
+  // A long pipe filled more room than its tail needs.
+  if (input.text.capacity() > 2 * input.text.size() + kChunk) input.text.shrink_to_fit();
+  return input;
 }
 
 }  // namespace ulvenark

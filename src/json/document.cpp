@@ -178,16 +178,17 @@ KeyOrder Document::sortedKeys(std::size_t at, std::size_t hint) const {
   std::string_view text = bytes_;
   // Counted first, so that the list is made once at its size: growing it
   // would hold the old list and the new one at once.
+  std::size_t end = at;  // the end of the last member's value
   auto eachKey = [&](auto&& use) {
     std::size_t stepHint = hint;
     for (std::size_t key = firstInside(text, at); key != SIZE_MAX;
-         key = nextInside(text, endOf(memberValue(key), stepHint))) {
+         key = nextInside(text, end = endOf(memberValue(key), stepHint))) {
       use(key);
     }
   };
   std::size_t count = 0;
   eachKey([&](std::size_t) { ++count; });
-  KeyOrder keys(text, count);
+  KeyOrder keys(text, count, end - at);
   eachKey([&](std::size_t key) { keys.add(key); });
   keys.sort();
   return keys;

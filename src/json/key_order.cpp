@@ -10,60 +10,129 @@ namespace ulvenark {
 
 namespace {
 
-constexpr std::uint64_t kSpelled = std::uint64_t{1} << 31;
-constexpr std::uint64_t kWhere = 0xFFFFFFFF;
-constexpr std::size_t kUntilQuote = SIZE_MAX;
+constexpr std::uint32_t kMended = std::uint32_t{1} << 31;
+// An object whose members take at least this many bytes each on average
+// affords a whole Entry per key; a denser one keeps only where each key is,
+// so that the list stays under a byte per byte of the object.
+constexpr std::size_t kWideMemberBytes = 9;
 
-// Up to the first four bytes of a key, big-endian, zero past its end.
-std::uint64_t firstBytes(const char* text, std::size_t size) {
-  std::uint64_t bytes = 0;
-  for (std::size_t i = 0; i < 4; ++i) {
-    bytes = bytes << 8 | (i < size ? static_cast<unsigned char>(text[i]) : 0u);
+// The bytes of a key that is its own text, read where it stands, up to its
+// closing quote (its bytes hold no quote of their own then).
+struct PlainBytes {
+  const char* at;
+  int next() {
+    if (*at == '"') return -1;
+    return static_cast<unsigned char>(*at++);
   }
-  return bytes;
-}
-
-std::uint32_t readWord(const char* at) {
-  std::uint32_t word = 0;
-  std::memcpy(&word, at, sizeof word);
-  return word;
-}
-
-void writeWord(char* at, std::size_t word) {
-  auto value = static_cast<std::uint32_t>(word);
-  std::memcpy(at, &value, sizeof value);
-}
-
-}  // namespace
-
-// A key's text: `size` bytes, or up to the first quote for a key read where it
-// stands (its bytes hold no quote of their own then).
-struct KeyOrder::KeyText {
-  const char* data;
-  std::size_t size;
-
-  bool endsAt(std::size_t i) const { return size == kUntilQuote ? data[i] == '"' : i == size; }
 };
 
-namespace {
+// How many bytes at the start of two raw keys stand for the same text,
+// whatever follows: whole equal pieces (a byte, an escape, a UTF-8 sequence
+// or a byte that is not UTF-8 in both), up to the first that differs or that
+// could pair with what follows (an escaped surrogate). Long keys that share a
+// long start are then read through from where they part only.
+std::size_t sameStart(std::string_view a, std::string_view b) {
+  std::size_t n = std::min(a.size(), b.size());
+  std::size_t i = 0;
+  while (i < n && a[i] == b[i]) {
+    auto c = static_cast<unsigned char>(a[i]);
+    std::size_t size = 1;
+    if (c == '\\') {
+      if (i + 1 == n) break;
+      size = a[i + 1] == 'u' ? 6 : 2;
+      if (size == 6 && i + 2 < n && (a[i + 2] | 0x20) == 'd') break;  // a surrogate
+    } else if (c >= 0x80) {
+      size = firstCodePoint(a.substr(i)).size;
+      if (firstCodePoint(b.substr(i)).size != size) break;
+    }
+    if (i + size > n || a.substr(i, size) != b.substr(i, size)) break;
+    i += size;
+  }
+  return i;
+}
 
 // <0, 0 or >0 as `a` orders before, as, or after `b`, reading no further than
 // the shorter of the two.
-template <class Text>
-int compareTexts(const Text& a, const Text& b) {
-  for (std::size_t i = 0;; ++i) {
-    bool aEnds = a.endsAt(i);
-    bool bEnds = b.endsAt(i);
-    if (aEnds || bEnds) return aEnds == bEnds ? 0 : aEnds ? -1 : 1;
-    auto x = static_cast<unsigned char>(a.data[i]);
-    auto y = static_cast<unsigned char>(b.data[i]);
+template <class A, class B>
+int compareBytes(A a, B b) {
+  while (true) {
+    int x = a.next();
+    int y = b.next();
     if (x != y) return x < y ? -1 : 1;
+    if (x < 0) return 0;
+  }
+}
+
+// Up to the first four bytes of a key, big-endian, zero past its end.
+template <class Bytes>
+std::uint64_t firstBytes(Bytes bytes) {
+  std::uint64_t first = 0;
+  bool ended = false;
+  for (int i = 0; i < 4; ++i) {
+    int byte = ended ? -1 : bytes.next();
+    ended = byte < 0;
+    first = first << 8 | static_cast<std::uint64_t>(ended ? 0 : byte);
+  }
+  return first;
+}
+
+// An in-place radix sort on the first four bytes of the keys (`digit` gives
+// byte `depth` of a key, 0 past its end), then `finish`, a comparison sort,
+// of each run that those leave alike. The comparison sort alone would read
+// each key's text from the answer some twenty times; a merge sort would need
+// room for half the list beside it.
+template <class Item, class Digit, class Finish>
+void radixSort(Item* first, Item* last, unsigned depth, const Digit& digit, const Finish& finish) {
+  constexpr std::ptrdiff_t kSmall = 64;
+  constexpr std::ptrdiff_t kAhead = 16;
+  if (last - first < 2) return;
+  if (last - first <= kSmall || depth == 4) {
+    finish(first, last);
+    return;
+  }
+  std::size_t count[256] = {};
+  for (const Item* it = first; it != last; ++it) {
+    if (last - it > kAhead) digit.prefetch(it[kAhead]);
+    ++count[digit(*it, depth)];
+  }
+  Item* begin[256];
+  Item* end[256];
+  Item* at = first;
+  for (int b = 0; b < 256; ++b) {
+    begin[b] = at;
+    at += count[b];
+    end[b] = at;
+  }
+  // Each item is swapped straight into the next free place of its bucket.
+  for (unsigned b = 0; b < 256; ++b) {
+    while (begin[b] != end[b]) {
+      Item item = *begin[b];
+      unsigned home = digit(item, depth);
+      while (home != b) {
+        std::swap(item, *begin[home]++);
+        home = digit(item, depth);
+      }
+      *begin[b]++ = item;
+    }
+  }
+  Item* from = first;
+  for (int b = 0; b < 256; ++b) {
+    Item* to = from + count[b];
+    radixSort(from, to, depth + 1, digit, finish);
+    from = to;
   }
 }
 
 }  // namespace
 
-KeyOrder::KeyOrder(std::string_view text, std::size_t count) : text_(text) { entries_.reserve(count); }
+KeyOrder::KeyOrder(std::string_view text, std::size_t count, std::size_t bytes)
+    : text_(text), wide_(count * kWideMemberBytes <= bytes) {
+  if (wide_) {
+    entries_.reserve(count);
+  } else {
+    places_.reserve(count);
+  }
+}
 
 void KeyOrder::add(std::size_t key) {
   // Most keys are their own text: no escape, valid UTF-8.
@@ -79,103 +148,99 @@ void KeyOrder::add(std::size_t key) {
     if (size == 1) break;  // not UTF-8: every valid form of a byte above 0x7F is longer
     i += size;
   }
-  if (text_[i] == '"') {
-    entries_.push_back(firstBytes(text_.data() + key + 1, i - key - 1) << 32 | key);
+  auto where = static_cast<Where>(key);
+  if (text_[i] != '"') where |= kMended;
+  if (!wide_) {
+    places_.push_back(where);
     return;
   }
-  scratch_.clear();
-  appendUnescaped(scratch_, text_.substr(key + 1, endOfString(text_, key) - key - 2));
-  std::size_t record = spelled_.size();
-  spelled_.append(8, '\0');
-  appendValidUtf8(spelled_, scratch_);
-  std::size_t size = spelled_.size() - record - 8;
-  writeWord(spelled_.data() + record, key);
-  writeWord(spelled_.data() + record + 4, size);
-  entries_.push_back(firstBytes(spelled_.data() + record + 8, size) << 32 | kSpelled | record);
+  std::uint64_t first = where & kMended ? firstBytes(MendedReader(text_.substr(key + 1, endOfString(text_, key) - key - 2)))
+                                        : firstBytes(PlainBytes{text_.data() + key + 1});
+  entries_.push_back(first << 32 | where);
 }
 
-std::size_t KeyOrder::placeOf(Entry entry) const {
-  std::uint64_t where = entry & kWhere;
-  if ((where & kSpelled) == 0) return where;
-  return readWord(spelled_.data() + (where & ~kSpelled));
+std::size_t KeyOrder::placeOf(Where where) const { return where & ~kMended; }
+
+int KeyOrder::compare(Where a, Where b) const {
+  if (((a | b) & kMended) == 0) {
+    return compareBytes(PlainBytes{text_.data() + placeOf(a) + 1}, PlainBytes{text_.data() + placeOf(b) + 1});
+  }
+  auto raw = [this](Where where) {
+    std::size_t key = placeOf(where);
+    return text_.substr(key + 1, endOfString(text_, key) - key - 2);
+  };
+  std::string_view rawA = raw(a);
+  std::string_view rawB = raw(b);
+  std::size_t same = sameStart(rawA, rawB);
+  return compareBytes(MendedReader(rawA.substr(same)), MendedReader(rawB.substr(same)));
 }
 
-KeyOrder::KeyText KeyOrder::textOf(Entry entry) const {
-  std::uint64_t where = entry & kWhere;
-  if ((where & kSpelled) == 0) return {text_.data() + where + 1, kUntilQuote};
-  const char* record = spelled_.data() + (where & ~kSpelled);
-  return {record + 8, readWord(record + 4)};
-}
-
-std::string_view KeyOrder::text(std::size_t i) const {
-  KeyText key = textOf(entries_[i]);
-  if (key.size != kUntilQuote) return {key.data, key.size};
-  const char* end = text_.data() + text_.size();
-  const auto* quote = static_cast<const char*>(std::memchr(key.data, '"', static_cast<std::size_t>(end - key.data)));
-  return {key.data, static_cast<std::size_t>(quote - key.data)};
-}
-
-bool KeyOrder::sameText(Entry a, Entry b) const {
-  return a >> 32 == b >> 32 && compareTexts(textOf(a), textOf(b)) == 0;
-}
-
-bool KeyOrder::before(Entry a, Entry b) const {
-  if (a >> 32 != b >> 32) return a >> 32 < b >> 32;
-  int order = compareTexts(textOf(a), textOf(b));
+bool KeyOrder::before(Where a, Where b) const {
+  int order = compare(a, b);
   if (order != 0) return order < 0;
   return placeOf(a) < placeOf(b);  // the same text: in the order of the text
 }
 
-void KeyOrder::sort() {
-  radixSort(entries_.data(), entries_.data() + entries_.size(), 56);
-  // Of keys with the same text, the last (the later in the text) counts.
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    if (i + 1 < entries_.size() && sameText(entries_[i], entries_[i + 1])) continue;
-    entries_[kept++] = entries_[i];
+unsigned KeyOrder::byteAt(Where where, unsigned depth) const {
+  std::size_t key = placeOf(where);
+  if (where & kMended) {
+    MendedReader bytes(text_.substr(key + 1, endOfString(text_, key) - key - 2));
+    int byte = 0;
+    for (unsigned i = 0; i <= depth && byte >= 0; ++i) byte = bytes.next();
+    return byte < 0 ? 0 : static_cast<unsigned>(byte);
   }
-  entries_.resize(kept);
+  PlainBytes bytes{text_.data() + key + 1};
+  int byte = 0;
+  for (unsigned i = 0; i <= depth && byte >= 0; ++i) byte = bytes.next();
+  return byte < 0 ? 0 : static_cast<unsigned>(byte);
 }
 
-// An in-place radix sort on the first four bytes of the keys, then a merge
-// sort of each run that those leave alike. The merge sort alone would need
-// room for half the list beside it, more than 2 bytes held per answer byte in
-// the answer-members rows of bench/run, and would read each key's text from
-// the answer some twenty times.
-void KeyOrder::radixSort(Entry* first, Entry* last, unsigned shift) const {
-  constexpr std::ptrdiff_t kSmall = 64;
-  if (last - first < 2) return;
-  if (last - first <= kSmall || shift < 32) {
-    std::stable_sort(first, last, [this](Entry a, Entry b) { return before(a, b); });
-    return;
-  }
-  std::size_t count[256] = {};
-  for (const Entry* it = first; it != last; ++it) ++count[(*it >> shift) & 0xFF];
-  Entry* begin[256];
-  Entry* end[256];
-  Entry* at = first;
-  for (int b = 0; b < 256; ++b) {
-    begin[b] = at;
-    at += count[b];
-    end[b] = at;
-  }
-  // Each entry is swapped straight into the next free place of its bucket.
-  for (int b = 0; b < 256; ++b) {
-    while (begin[b] != end[b]) {
-      Entry entry = *begin[b];
-      auto home = static_cast<int>((entry >> shift) & 0xFF);
-      while (home != b) {
-        std::swap(entry, *begin[home]++);
-        home = static_cast<int>((entry >> shift) & 0xFF);
-      }
-      *begin[b]++ = entry;
+std::string_view KeyOrder::text(std::size_t i) const {
+  std::size_t key = placeOf(whereAt(i));
+  std::string_view raw = text_.substr(key + 1, endOfString(text_, key) - key - 2);
+  if ((whereAt(i) & kMended) == 0) return raw;
+  spelled_.clear();
+  MendedReader bytes(raw);
+  for (int byte = 0; (byte = bytes.next()) >= 0;) spelled_ += static_cast<char>(byte);
+  return spelled_;
+}
+
+void KeyOrder::sort() {
+  // Of keys with the same text, the last (the later in the text) counts.
+  auto keepLast = [this](auto& list, auto same) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (i + 1 < list.size() && same(list[i], list[i + 1])) continue;
+      list[kept++] = list[i];
     }
-  }
-  Entry* from = first;
-  for (int b = 0; b < 256; ++b) {
-    Entry* to = from + count[b];
-    radixSort(from, to, shift - 8);
-    from = to;
+    list.resize(kept);
+  };
+  if (wide_) {
+    struct {
+      unsigned operator()(Entry entry, unsigned depth) const { return (entry >> (56 - 8 * depth)) & 0xFF; }
+      void prefetch(Entry) const {}
+    } firstBytes;
+    radixSort(entries_.data(), entries_.data() + entries_.size(), 0, firstBytes, [this](Entry* first, Entry* last) {
+      std::sort(first, last, [this](Entry a, Entry b) {
+        if (a >> 32 != b >> 32) return a >> 32 < b >> 32;
+        return before(static_cast<Where>(a), static_cast<Where>(b));
+      });
+    });
+    // Keys whose first bytes differ are not read.
+    keepLast(entries_, [this](Entry a, Entry b) {
+      return a >> 32 == b >> 32 && compare(static_cast<Where>(a), static_cast<Where>(b)) == 0;
+    });
+  } else {
+    // The first bytes are read from the answer, fetched a few keys ahead.
+    struct {
+      const KeyOrder& keys;
+      unsigned operator()(Where where, unsigned depth) const { return keys.byteAt(where, depth); }
+      void prefetch(Where where) const { __builtin_prefetch(keys.text_.data() + keys.placeOf(where)); }
+    } firstBytes{*this};
+    radixSort(places_.data(), places_.data() + places_.size(), 0, firstBytes, [this](Where* first, Where* last) {
+      std::sort(first, last, [this](Where a, Where b) { return before(a, b); });
+    });
+    keepLast(places_, [this](Where a, Where b) { return compare(a, b) == 0; });
   }
 }
 

@@ -88,6 +88,29 @@ int Unescaper::next() {
   return static_cast<unsigned char>(pending_[0]);
 }
 
+int MendedReader::next() {
+  if (outAt_ < outSize_) return static_cast<unsigned char>(out_[outAt_++]);
+  if (aheadSize_ == 0) {
+    int byte = in_.next();
+    if (byte < 0x80) return byte;  // ASCII, escaped or not, or the end
+    ahead_[aheadSize_++] = static_cast<char>(byte);
+  }
+  for (int byte = 0; aheadSize_ < 4 && (byte = in_.next()) >= 0;) ahead_[aheadSize_++] = static_cast<char>(byte);
+  if (aheadSize_ == 0) return -1;
+  CodePoint cp = firstCodePoint(std::string_view(ahead_, static_cast<std::size_t>(aheadSize_)));
+  auto size = static_cast<int>(cp.size);
+  if (size == 1 && static_cast<unsigned char>(ahead_[0]) >= 0x80) {
+    outSize_ = encodeUtf8(U'\uFFFD', out_);
+  } else {
+    std::memcpy(out_, ahead_, cp.size);
+    outSize_ = size;
+  }
+  std::memmove(ahead_, ahead_ + size, static_cast<std::size_t>(aheadSize_ - size));
+  aheadSize_ -= size;
+  outAt_ = 1;
+  return static_cast<unsigned char>(out_[0]);
+}
+
 void appendUnescaped(std::string& out, std::string_view raw) {
   Unescaper in(raw);
   while (true) {

@@ -33,6 +33,24 @@ class Unescaper {
   int pendingAt_ = 0;
 };
 
+// Reads the bytes of a raw string as the JSON writer writes its text: the
+// bytes it stands for, each byte that is not part of valid UTF-8 read as the
+// three bytes of U+FFFD. Holds a few bytes, whatever the string's length.
+class MendedReader {
+ public:
+  explicit MendedReader(std::string_view raw) : in_(raw) {}
+  // The next byte, or -1 at the end.
+  int next();
+
+ private:
+  Unescaper in_;
+  char ahead_[4] = {};  // bytes unescaped, not yet mended
+  int aheadSize_ = 0;
+  char out_[4] = {};  // one code point mended, being read
+  int outSize_ = 0;
+  int outAt_ = 0;
+};
+
 void appendUnescaped(std::string& out, std::string_view raw);
 
 // True when the unescaped text of `raw` is `text`.

@@ -115,6 +115,7 @@ class JsonWriter::Visit final : public Visitor {
       appendEscaped(w_.buffer_, run, w_.style_.escapeHtml);
       if (in.atEnd()) break;
       appendCodePoint(w_.buffer_, in.escaped(), w_.style_.escapeHtml);
+      w_.pieceDone();  // a long string of short runs between escapes
     }
     w_.buffer_ += '"';
     w_.pieceDone();

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,15 @@ std::string sanitize(std::string_view text);
 // The sanitised display form of a value; the empty text for an absent value.
 std::string str(const Value& value);
 inline std::string str(std::string_view text) { return sanitize(text); }
+
+// str() of a value in pieces, each ending where a code point ends, so that a
+// long value reaches the terminal without being held whole: the value is read
+// from the answer as it is sanitised. Pieces are of about kShownPiece bytes (a
+// run of printable ASCII may come whole).
+inline constexpr std::size_t kShownPiece = 1 << 16;
+void eachShownPiece(const Value& value, const std::function<void(std::string_view)>& piece);
+// The length of str() of a value, counted without making it.
+std::size_t shownSize(const Value& value);
 
 // The display form, sanitised, with "<nil>" kept for an absent value: how
 // values printed "as they are" reach the terminal.

@@ -54,55 +54,152 @@ std::string upperCase(std::string_view word) {
   return out;
 }
 
+namespace {
+
+std::string fieldLabel(Output& io, std::string_view label) {
+  return "  " + styled("2", padRight(label, 16), io.colorOn()) + " ";
+}
+
+// Breaks a paragraph given in pieces, each ending where a code point ends,
+// into lines: see wrap. Holds a line and a word of up to 99 bytes; a longer
+// word stands on a line of its own and goes out as it comes.
+class Wrapper {
+ public:
+  Wrapper(Output& io, std::string_view indent) : paragraph_(io), indent_(indent), line_(indent) {}
+
+  void feed(std::string_view text) {
+    std::size_t wordStart = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+      CodePoint cp = firstCodePoint(text.substr(pos));
+      if (isWhiteSpace(cp.value)) {
+        addToWord(text.substr(wordStart, pos - wordStart));
+        endWord();
+        wordStart = pos + cp.size;
+      }
+      pos += cp.size;
+    }
+    addToWord(text.substr(wordStart));
+  }
+
+  void finish() {
+    endWord();
+    // Only the last line is trimmed; what went out early of it ends in a
+    // word, never in a space.
+    line_.erase(line_.find_last_not_of(' ') + 1);
+    paragraph_.text(line_);
+    paragraph_.end();
+  }
+
+ private:
+  static constexpr std::size_t kBreakAt = 99;  // bytes a line may not reach
+
+  std::size_t lineSize() const { return sent_ + line_.size(); }
+
+  // The current line goes out, and a new one starts as the indent.
+  void breakLine() {
+    line_ += '\n';
+    paragraph_.text(line_);
+    line_ = indent_;
+    sent_ = 0;
+  }
+
+  void addToWord(std::string_view bytes) {
+    if (bytes.empty()) return;
+    if (!placed_) {
+      word_ += bytes;
+      if (word_.size() < kBreakAt) return;
+      // Long enough to decide: it would reach 99 bytes on any line but the
+      // indent alone, and stays on its own line.
+      if (lineSize() > indent_.size()) breakLine();
+      line_ += word_;
+      word_.clear();
+      placed_ = true;
+    } else {
+      line_ += bytes;
+    }
+    if (line_.size() >= kShownPiece) {
+      sent_ += line_.size();
+      paragraph_.text(line_);
+      line_.clear();
+    }
+  }
+
+  void endWord() {
+    if (placed_) {
+      line_ += ' ';
+      placed_ = false;
+      return;
+    }
+    if (word_.empty()) return;
+    if (lineSize() + word_.size() >= kBreakAt && lineSize() > indent_.size()) breakLine();
+    line_ += word_;
+    line_ += ' ';
+    word_.clear();
+  }
+
+  Line paragraph_;  // the lines done, gathered
+  std::string indent_;
+  std::string line_;       // the current line, but for its first sent_ bytes
+  std::size_t sent_ = 0;   // bytes of the current line already written
+  std::string word_;       // the word being read, until it is placed
+  bool placed_ = false;    // the word being read is on the line already
+};
+
+}  // namespace
+
+Line& Line::text(std::string_view text) {
+  if (text.size() >= kShownPiece) {
+    flush();
+    io_.out().write(text);
+    return *this;
+  }
+  text_ += text;
+  if (text_.size() >= kShownPiece) flush();
+  return *this;
+}
+
+Line& Line::shown(const Value& value) {
+  eachShownPiece(value, [this](std::string_view piece) { text(piece); });
+  return *this;
+}
+
+void Line::end(std::string_view ending) {
+  text_ += ending;
+  flush();
+}
+
+void Line::flush() {
+  if (!text_.empty()) io_.out().write(text_);
+  text_.clear();
+}
+
 void head(Output& io, int tone, std::string_view word, std::string_view text) {
-  std::string line = styled(toneCode(tone), upperCase(word), io.colorOn());
-  line += "  ";
-  line += text;
-  line += '\n';
-  io.out().write(line);
+  Line(io).text(styled(toneCode(tone), upperCase(word), io.colorOn())).text("  ").text(text).end();
 }
 
 void field(Output& io, std::string_view label, std::string_view value) {
   if (value.empty() || io.quiet()) return;
-  std::string line = "  ";
-  line += styled("2", padRight(label, 16), io.colorOn());
-  line += ' ';
-  line += value;
-  line += '\n';
-  io.out().write(line);
+  Line(io).text(fieldLabel(io, label)).text(value).end();
+}
+
+void field(Output& io, std::string_view label, const Value& value) {
+  if (io.quiet() || shownSize(value) == 0) return;
+  Line(io).text(fieldLabel(io, label)).shown(value).end();
 }
 
 void wrap(Output& io, std::string_view text, std::string_view indent) {
   if (text.empty() || io.quiet()) return;
-  constexpr std::size_t kBreakAt = 99;  // bytes a line may not reach
-  std::string paragraph;
-  std::string line(indent);
-  auto addWord = [&](std::string_view word) {
-    if (line.size() + word.size() >= kBreakAt && line.size() > indent.size()) {
-      paragraph += line;
-      paragraph += '\n';
-      line = indent;
-    }
-    line += word;
-    line += ' ';
-  };
+  Wrapper paragraph(io, indent);
+  paragraph.feed(text);
+  paragraph.finish();
+}
 
-  std::size_t wordStart = 0;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    CodePoint cp = firstCodePoint(text.substr(pos));
-    if (isWhiteSpace(cp.value)) {
-      if (pos > wordStart) addWord(text.substr(wordStart, pos - wordStart));
-      wordStart = pos + cp.size;
-    }
-    pos += cp.size;
-  }
-  if (pos > wordStart) addWord(text.substr(wordStart));
-
-  line.erase(line.find_last_not_of(' ') + 1);
-  paragraph += line;
-  paragraph += '\n';
-  io.out().write(paragraph);
+void wrap(Output& io, const Value& value, std::string_view indent) {
+  if (io.quiet() || shownSize(value) == 0) return;
+  Wrapper paragraph(io, indent);
+  eachShownPiece(value, [&paragraph](std::string_view piece) { paragraph.feed(piece); });
+  paragraph.finish();
 }
 
 }  // namespace ulvenark

@@ -2,6 +2,7 @@
 #include <string>
 #include <string_view>
 
+#include "json/document.h"
 #include "present/output.h"
 
 namespace ulvenark {
@@ -18,15 +19,42 @@ std::string padRight(std::string_view text, std::size_t width);
 // The word upper-cased code point by code point with the simple mapping.
 std::string upperCase(std::string_view word);
 
+// One line (or a few) for the terminal, gathered from texts and answer values: written
+// in one call when it is short, in pieces of about 64 KiB when it is long, so
+// that a long value is never held whole.
+class Line {
+ public:
+  explicit Line(Output& io) : io_(io) {}
+  Line(const Line&) = delete;
+  Line& operator=(const Line&) = delete;
+  Line& text(std::string_view text);
+  // str() of an answer's value.
+  Line& shown(const Value& value);
+  // Ends the line with `ending` and writes what is left of it.
+  void end(std::string_view ending = "\n");
+
+ private:
+  void flush();
+
+  Output& io_;
+  std::string text_;
+};
+
 // The verdict line: the upper-cased word (coloured by tone), two spaces, the
 // text. Written even when quiet.
 void head(Output& io, int tone, std::string_view word, std::string_view text);
 
 // A labelled detail line; nothing when the value is empty or quiet is set.
+// A line reaches the terminal in one write unless it is very long.
 void field(Output& io, std::string_view label, std::string_view value);
+// The same with str() of an answer's value, which is never held whole.
+void field(Output& io, std::string_view label, const Value& value);
 
 // A paragraph broken before any word that would bring a line to 99 bytes;
-// nothing when the text is empty or quiet is set.
+// nothing when the text is empty or quiet is set. A paragraph reaches the
+// terminal in one write unless it is very long.
 void wrap(Output& io, std::string_view text, std::string_view indent);
+// The same with str() of an answer's value, which is never held whole.
+void wrap(Output& io, const Value& value, std::string_view indent);
 
 }  // namespace ulvenark

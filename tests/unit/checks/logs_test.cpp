@@ -4,6 +4,7 @@
 
 #include "render.h"
 
+#include "json/writer.h"
 #include "present/display.h"
 #include "json_values.h"
 
@@ -15,6 +16,45 @@ Value n(std::string text) { return number(std::move(text)); }
 
 Rendered render(const Value& answer, bool colour = false, bool quiet = false) {
   return render(showLogs, answer, colour, quiet);
+}
+
+// Everything the body gives, read in slices of `step` bytes.
+std::string readAll(LogsBody& body, std::size_t step) {
+  std::string out;
+  std::string slice(step, '\0');
+  while (true) {
+    std::size_t n = body.read(slice.data(), step).value();
+    if (n == 0) return out;
+    out.append(slice, 0, n);
+  }
+}
+
+// The body is the request object written by the JSON writer, byte for byte,
+// whatever the names and texts hold and however it is read.
+TEST(LogsBody, SameAsTheWrittenObject) {
+  using Log = std::pair<std::string, std::string>;
+  std::string longText = "a";  // code points across every place where a slice could end
+  for (int i = 0; i < 40'000; ++i) longText += "\xc3\xa9<\xe2\x80\xa8\n";
+  const std::vector<std::vector<Log>> cases = {
+      {{"stdin", "GET /a\n"}},
+      {{"a.log", "<script>&\"quoted\"\\ \t\r\x01\x7f caf\xc3\xa9 \xe2\x80\xa8"}, {"b\xff.log", ""}},
+      {{"x", std::string(3000, '<')}, {"y", "\xf0\x9f\x98\x80"}, {"z", "\"}"}},
+      {{"long, escaped in slices", longText}},
+  };
+  for (const auto& logs : cases) {
+    Value::Array items;
+    for (const auto& [name, text] : logs) {
+      items.push_back(Value::object({{"name", Value::string(name)}, {"text", Value::string(text)}}));
+    }
+    std::string expected =
+        toJson(Value::object({{"logs", Value::array(items)}}), {.indent = false, .escapeHtml = true});
+    for (std::size_t step : {1u, 7u, 65536u}) {
+      LogsBody body;
+      for (const auto& [name, text] : logs) body.add(name, text);
+      EXPECT_EQ(body.size(), expected.size());
+      EXPECT_EQ(readAll(body, step), expected) << "read " << step << " at a time";
+    }
+  }
 }
 
 TEST(ShowLogs, LevelChoosesToneAndStatus) {

@@ -22,11 +22,12 @@ struct Key {
 using MemberList = std::vector<std::pair<std::string, std::string>>;  // key's text, value
 
 // An object of the keys in `keys`, in that order, each with its place as its
-// value.
-std::string objectOf(const std::vector<Key>& keys) {
+// value after `spaces` spaces: spaces make the members larger, and the list of
+// keys of an object of small members is kept in another form.
+std::string objectOf(const std::vector<Key>& keys, std::size_t spaces = 0) {
   std::string json = "{";
   for (std::size_t i = 0; i < keys.size(); ++i) {
-    json += (i ? ",\"" : "\"") + keys[i].raw + "\":" + std::to_string(i);
+    json += (i ? ",\"" : "\"") + keys[i].raw + "\":" + std::string(spaces, ' ') + std::to_string(i);
   }
   return json + "}";
 }
@@ -40,7 +41,7 @@ MemberList byOrderedMap(const std::vector<Key>& keys) {
 }
 
 // The members of `json` as sortedKeys puts them, keys given by their text
-// (taken from `keys` by the member's value, its place).
+// (checked against `keys`, found by the member's value, its place).
 MemberList byKeyOrder(const std::string& json, const std::vector<Key>& keys) {
   std::optional<Value> v = decodeJson(json);
   if (!v) return {{"not JSON", ""}};
@@ -49,7 +50,8 @@ MemberList byKeyOrder(const std::string& json, const std::vector<Key>& keys) {
   MemberList members;
   for (std::size_t i = 0; i < order.size(); ++i) {
     std::string value = Value(v->shared(), doc.memberValue(order[i])).text();
-    members.emplace_back(keys[std::stoul(value)].text, value);
+    std::string_view text = order.text(i);  // as the writer spells it out
+    members.emplace_back((text == keys[std::stoul(value)].text ? "" : "text() gave ") + std::string(text), value);
   }
   return members;
 }
@@ -67,6 +69,12 @@ TEST(KeyOrder, MatchesAnOrderedMapOnKeysOfEveryAwkwardKind) {
   const std::string longA(100'000, 'a');
   std::vector<std::string> sharingAStart;
   for (int i = 0; i < 300; ++i) sharingAStart.push_back(std::string(1000, 'k') + std::to_string(i % 7) + "-" + std::to_string(i));
+  std::string shared;  // escapes, bytes that are and are not UTF-8
+  std::string sharedText;
+  for (int i = 0; i < 40; ++i) {
+    shared += "a\\u00e9\xff\xc3\xa9\\\"";
+    sharedText += "a\xc3\xa9" + fffd + "\xc3\xa9\"";
+  }
   std::vector<std::string> many;
   for (int i = 0; i < 5000; ++i) {
     // First bytes below and above 0x80, keys shorter and longer than four bytes.
@@ -90,14 +98,22 @@ TEST(KeyOrder, MatchesAnOrderedMapOnKeysOfEveryAwkwardKind) {
        {{"\xff", fffd}, {fffd, fffd}, {"\\ud800", fffd}, {"\\ufffd", fffd}, {"\xe2\x82", fffd + fffd},
         {"\xc0\xaf", fffd + fffd}, {"\xed\xa0\x80", fffd + fffd + fffd}, {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
         {"\xef\xbf\xbc", "\xef\xbf\xbc"}, {"x\xff", "x" + fffd}, {"x\\ufffd", "x" + fffd}}},
+      {"keys parting inside a piece after a long shared start",
+       {{shared + "\xc3\xa9", sharedText + "\xc3\xa9"}, {shared + "\xc3x", sharedText + fffd + "x"},
+        {shared + "\\u00e9", sharedText + "\xc3\xa9"}, {shared + "\\ud83d\\ude00", sharedText + "\xf0\x9f\x98\x80"},
+        {shared + "\\ud83dx", sharedText + fffd + "x"}, {shared + "\\ud83d\\u0041", sharedText + fffd + "A"},
+        {shared + "\xf0\x9f\x98", sharedText + fffd + fffd + fffd}, {shared + "\xf0\x9f\x98\x80", sharedText + "\xf0\x9f\x98\x80"},
+        {shared + "\\ufffd", sharedText + fffd}, {shared + "\\ud83d\\ude01", sharedText + "\xf0\x9f\x98\x81"}, {shared + "\xef\xbf\xbe", sharedText + "\xef\xbf\xbe"},
+        {shared + "\\n", sharedText + "\n"}, {shared + "\\\\", sharedText + "\\"}, {shared, sharedText}}},
       {"one key repeated", repeated({"k", "k"}, 1000)},
       {"one escaped key repeated", repeated({"\\u006b\\u00e9", "k\xc3\xa9"}, 1000)},
       {"many members", plain(many)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string json = objectOf(c.keys);
-    EXPECT_EQ(byKeyOrder(json, c.keys), byOrderedMap(c.keys));
+    for (std::size_t spaces : {0, 12}) {
+      EXPECT_EQ(byKeyOrder(objectOf(c.keys, spaces), c.keys), byOrderedMap(c.keys)) << spaces << " spaces";
+    }
   }
 }
 
@@ -121,7 +137,9 @@ TEST(KeyOrder, MatchesAnOrderedMapOnRandomKeys) {
       keys.push_back(key);
     }
     SCOPED_TRACE(members);
-    EXPECT_EQ(byKeyOrder(objectOf(keys), keys), byOrderedMap(keys));
+    for (std::size_t spaces : {0, 12}) {
+      EXPECT_EQ(byKeyOrder(objectOf(keys, spaces), keys), byOrderedMap(keys)) << spaces << " spaces";
+    }
   }
 }
 

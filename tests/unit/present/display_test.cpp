@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,37 @@ TEST(Str, EmptyOnlyForAbsentAndShownKeepsNil) {
   for (const StrCase& c : cases) {
     EXPECT_EQ(str(c.value), c.wantStr) << c.name;
     EXPECT_EQ(shown(c.value), c.wantShown) << c.name;
+  }
+}
+
+// A value is sanitised from its escaped form as its display form would be,
+// escapes that stand for controls, format characters and surrogates included,
+// and bytes that are not UTF-8 beside escapes.
+TEST(Str, OfAValueReadFromItsEscapedForm) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  struct Case {
+    const char* name;
+    std::string json;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {"escaped controls", R"("a\tb\nc\rd\u001b[2J\u0000e")", "a b cd[2Je"},
+      {"escaped format characters", R"("\u202ex\u200by\ufeff\u00ad")", "xy"},
+      {"escaped C1 control and DEL", R"("a\u009bb\u007fc")", "abc"},
+      {"escaped quote, slash and backslash", R"("\"\/\\")", "\"/\\"},
+      {"escaped non-ASCII and a pair", R"("\u00e9\ud83d\ude00")", "\u00e9\U0001F600"},
+      {"lone surrogates", R"("\ud800x\udc00")", fffd + "x" + fffd},
+      {"invalid bytes beside escapes", "\"\xC3\\u00a9\xE2\x82\\n\xFF\"", fffd + "\u00a9" + fffd + fffd + " " + fffd},
+      {"keys and elements", "{\"\\u001bk\\u00e9\":[\"\xff\",null,1.50,true,{}],\"a\\t\":\"\\u202e\"}",
+       "map[k\u00e9:[" + fffd + " <nil> 1.50 true map[]] a :]"},
+      {"raw text of every kind", "\"ok \xE6\x97\xA5\x7f\xE2\x80\xAE!\"", "ok \xE6\x97\xA5!"},
+  };
+  for (const Case& c : cases) {
+    std::optional<Value> v = decodeJson(c.json);
+    ASSERT_TRUE(v) << c.name;
+    EXPECT_EQ(str(*v), c.want) << c.name;
+    EXPECT_EQ(shown(*v), c.want) << c.name;
+    EXPECT_EQ(str(*v), sanitize(displayForm(*v))) << c.name;
   }
 }
 

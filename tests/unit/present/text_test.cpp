@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "json/document.h"
+#include "present/display.h"
+#include "util/unicode_space.h"
+#include "util/utf8.h"
 
 namespace ulvenark {
 namespace {
@@ -177,6 +183,66 @@ TEST(Wrap, WritesTheParagraphInOneCall) {
   ASSERT_EQ(out.calls.size(), 2u);
   EXPECT_EQ(out.calls[0], std::string(200, 'a') + " \nb c\n");
   EXPECT_EQ(out.calls[1], "CLEAN  x\n");
+}
+
+// The paragraph as the rule has it, built whole: the oracle for long texts.
+std::string wrapped(std::string_view text, const std::string& indent) {
+  std::vector<std::string> words(1);
+  for (std::size_t pos = 0; pos < text.size();) {
+    CodePoint cp = firstCodePoint(text.substr(pos));
+    if (isWhiteSpace(cp.value)) {
+      if (!words.back().empty()) words.emplace_back();
+    } else {
+      words.back() += text.substr(pos, cp.size);
+    }
+    pos += cp.size;
+  }
+  std::string out;
+  std::string line = indent;
+  for (const std::string& word : words) {
+    if (word.empty()) continue;
+    if (line.size() + word.size() >= 99 && line.size() > indent.size()) {
+      out += line + "\n";
+      line = indent;
+    }
+    line += word + " ";
+  }
+  line.erase(line.find_last_not_of(' ') + 1);
+  return out + line + "\n";
+}
+
+// An answer's value shown by field and wrap as its str() would be, when it
+// goes out in pieces too: long words, long lines, escapes and bytes that are
+// not UTF-8 across the places where pieces end.
+TEST(ShownValue, FieldAndWrapGiveWhatTheTextGives) {
+  std::string longWords;
+  for (int i = 0; i < 3000; ++i) longWords += std::string(static_cast<std::size_t>(i % 150), 'w') + "\\u00e9 \\n\xff ";
+  const std::vector<std::string> raws = {
+      "\"\"",
+      "\" \\t \\n \"",
+      "\"a \\u001b[2J b\\u202e c\"",
+      "\"" + longWords + "\"",
+      "\"" + std::string(200'000, 'x') + " tail " + std::string(70'000, '\xff') + " end\"",
+      "\"" + repeated("ab\xe2\x80\xa8\\u00a0", 40'000) + "\"",
+      "[\"a b\",{\"k\":\"\\u0000\"},null]",
+  };
+  for (const std::string& raw : raws) {
+    std::optional<Value> value = decodeJson(raw);
+    ASSERT_TRUE(value) << raw.substr(0, 40);
+    std::string text = str(*value);
+    for (const char* indent : {"", "  "}) {
+      Rendered byValue(false);
+      Rendered byText(false);
+      wrap(byValue.io, *value, indent);
+      wrap(byText.io, text, indent);
+      EXPECT_EQ(byValue.out.text(), byText.out.text()) << raw.substr(0, 40);
+      EXPECT_EQ(byText.out.text(), text.empty() ? "" : wrapped(text, indent)) << raw.substr(0, 40);
+    }
+    Rendered byValue(true);
+    field(byValue.io, "Owner", *value);
+    EXPECT_EQ(byValue.out.text(), text.empty() ? "" : "  \x1b[2mOwner           \x1b[0m " + text + "\n")
+        << raw.substr(0, 40);
+  }
 }
 
 }  // namespace

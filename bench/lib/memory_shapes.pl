@@ -1,0 +1,107 @@
+#!/usr/bin/perl
+# Writes the answer shapes of bench/memory.sh into the folder given, each about
+# 60 MB, under the 64 MiB cap of an answer: shapes whose bytes are costly to
+# hold, sort or show rather than many, each next to a view or --json.
+use strict;
+use warnings;
+
+my $dir = shift or die "usage: memory_shapes.pl FOLDER\n";
+my $size = 60_000_000;
+
+sub shape {
+  my ($name, $write) = @_;
+  open(my $out, '>:raw', "$dir/$name.json") or die "$dir/$name.json: $!\n";
+  $write->($out);
+  close($out);
+}
+
+# About $n bytes made of $piece repeated, whole pieces only.
+sub filler {
+  my ($piece, $n) = @_;
+  return $piece x int($n / length($piece));
+}
+
+my $threat = '{"level":1,"name":"Calm","pressure":5';
+
+# One short key repeated: ten million members that are one in the end.
+shape('repeated-key', sub {
+  my $out = shift;
+  print $out '{"k":0', ',"k":0' x (($size - 6) / 6), '}';
+});
+
+# Distinct keys of three letters and members of eight bytes.
+shape('short-keys', sub {
+  my $out = shift;
+  my @letters = ('a' .. 'z', 'A' .. 'Z', '0' .. '9', '_', '-');
+  my $n = int($size / 8);
+  print $out '{"z":0';
+  for my $i (0 .. $n - 1) {
+    my $j = ($i * 7919) % (64 ** 3);
+    print $out ',"', $letters[$j % 64], $letters[int($j / 64) % 64], $letters[int($j / 4096) % 64], '":0';
+  }
+  print $out '}';
+});
+
+# One long key of bytes that are not UTF-8.
+shape('invalid-key', sub {
+  my $out = shift;
+  print $out '{"', "\xff" x ($size - 10), '":0}';
+});
+
+# Long keys with escapes and bytes that are not UTF-8, repeated.
+shape('long-keys-repeated', sub {
+  my $out = shift;
+  my $key = filler("ab\\u00e9\xff\\n", 1000) . 'k';
+  print $out '{"', $key, '":0', (',"' . $key . '":0') x int($size / 1005), '}';
+});
+
+# Many short strings that are not UTF-8, in a list.
+shape('invalid-strings', sub {
+  my $out = shift;
+  print $out $threat, ",\"x\":[\"\xfe\"", ",\"\xff\"" x int($size / 4), ']}';
+});
+
+# A wide list of short strings with escapes.
+shape('escaped-strings', sub {
+  my $out = shift;
+  print $out $threat, ',"x":["\\t"', ',"a\\u001b"' x int($size / 10), ']}';
+});
+
+# The threat level's name, a long text of escapes shown on the level line.
+shape('escaped-name', sub {
+  my $out = shift;
+  print $out '{"level":1,"pressure":5,"name":"', filler('a\\n\\u00e9\\t\\"', $size), '"}';
+});
+
+# The threat level's name, an object of many members holding bytes that are
+# not UTF-8, shown on the level line in its display form.
+shape('name-object', sub {
+  my $out = shift;
+  my @digits = ('0' .. '9', 'a' .. 'z', 'A' .. 'Z');
+  my $n = int($size / 13);
+  print $out '{"level":1,"pressure":5,"name":{"z":0';
+  for my $i (0 .. $n - 1) {
+    my $j = ($i * 7919) % $n;
+    my $key = '';
+    for (1 .. 4) { $key .= $digits[$j % 62]; $j = int($j / 62); }
+    print $out ',"', $key, "\":\"\xff\"";
+  }
+  print $out '}}';
+});
+
+# lookup's owner: a long text of bytes that are not UTF-8, and of plain text.
+shape('invalid-owner', sub {
+  my $out = shift;
+  print $out '{"indicator":"203.0.113.9","verdict":"clean","owner":"', "\xff" x $size, '","sources":[]}';
+});
+shape('plain-owner', sub {
+  my $out = shift;
+  print $out '{"indicator":"203.0.113.9","verdict":"clean","owner":"', filler('owner ', $size), '","sources":[]}';
+});
+
+# url's summary, a long paragraph wrapped, with bytes that are not UTF-8.
+shape('long-summary', sub {
+  my $out = shift;
+  print $out '{"status":"done","verdict":"clean","url":"http://example.test/","safety_score":90,"summary":"',
+    filler("word \xff\xfe lo\\u00e9ng ", $size), '"}';
+});
