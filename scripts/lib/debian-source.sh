@@ -76,10 +76,14 @@ mark_built() {
 
 # cmake_install SOURCE BUILD PREFIX OPTION...: a static release build of the
 # CMake project in SOURCE, made in SOURCE/BUILD and installed into PREFIX.
+# The library's file names (its __FILE__ uses, its debug information) start
+# at SOURCE's own folder name, so that the programs linking it hold nothing
+# of the folder it was built in.
 cmake_install() {
   local source=$1 build=$2 prefix=$3
   shift 3
   cmake -S "$source" -B "$source/$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_C_FLAGS="-ffile-prefix-map=$(cd "$source/.." && pwd)/=" \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" >/dev/null
   cmake --build "$source/$build"
   cmake --install "$source/$build" >/dev/null
