@@ -38,10 +38,10 @@ void setEnvironment(const char* name, const std::string& value);
 std::optional<Error> makePrivateFolders(const std::string& folder);
 
 // Makes the existing `folder` the user's alone: group and other permission
-// bits are removed. On failure, when it belongs to another user: "<folder>
-// belongs to another user; the key was not saved"; when its bits cannot be
-// changed: "chmod <folder>: <the system's reason>". Nothing to do on Windows,
-// where the folder lies in the user's own profile.
+// bits are removed (where the system refuses, they stay). On failure, when it
+// belongs to another user: "<folder> belongs to another user; the key was not
+// saved"; when it cannot be opened: "open <folder>: <the system's reason>".
+// Nothing to do on Windows, where the folder lies in the user's own profile.
 std::optional<Error> keepFolderPrivate(const std::string& folder);
 
 // Why the file opened as `fd`, whose path lies in `folder`, may hold what

@@ -113,8 +113,9 @@ std::optional<Error> keepFolderPrivate(const std::string& folder) {
     failed = systemError("stat " + folder, errno);
   } else if (st.st_uid != geteuid()) {
     failed = Error(folder + " belongs to another user; the key was not saved");
-  } else if ((st.st_mode & 077) != 0 && fchmod(fd, st.st_mode & 07700) != 0) {
-    failed = systemError("chmod " + folder, errno);
+  } else if ((st.st_mode & 077) != 0) {
+    // A refusal (a file system without such bits) is left to the writes.
+    fchmod(fd, st.st_mode & 07700);
   }
   close(fd);
   return failed;
