@@ -6,6 +6,7 @@
 #include "present/output.h"
 
 int main(int argc, char** argv) {
+  ulvenark::platform::disableCoreDumps();  // a core file would hold the key
   ulvenark::platform::StandardStreams streams;
   std::vector<std::string> words(argv + 1, argv + argc);
   ulvenark::FdWriter stdOut(1);

@@ -1,5 +1,6 @@
 #include "client/api_key.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <optional>
 
@@ -13,16 +14,31 @@ namespace {
 
 constexpr std::size_t kMaxKeyFileBytes = 65536;
 
-// The whole file, or the empty text when it cannot be read: missing, refused,
-// not a regular file (a folder, a named pipe, a device) or larger than
-// kMaxKeyFileBytes. Opening does not wait for a pipe's writer, and the checks
-// are made on what was opened, so nothing here can wait or read without end.
-std::string readWhole(const std::string& path) {
+// Says once a run why the key file is not used: it is asked for by every
+// request, and by several at once in the bridge.
+void warnOnce(const std::string& path, const std::string& reason) {
+  static std::atomic<bool> warned = false;
+  if (warned.exchange(true)) return;
+  platform::writeAll(2, "warning: " + path + " was not used: " + reason + "\n");
+}
+
+// The whole key file, or the empty text when it cannot be read: missing,
+// refused, not a regular file (a folder, a named pipe, a device) or larger
+// than kMaxKeyFileBytes; or when another user may have put it there, which a
+// warning says. Opening does not wait for a pipe's writer, and the checks are
+// made on what was opened, so nothing here can wait or read without end.
+std::string readKeyFile(const std::string& path, const std::string& folder) {
   int fd = platform::openForReading(path, /*noWait=*/true);
   if (fd < 0) return "";
   std::string contents;
   std::optional<platform::FileStatus> status = platform::fileStatus(fd);
   bool readable = status && status->regular && status->size <= kMaxKeyFileBytes;
+  if (readable) {
+    if (std::optional<std::string> reason = platform::foreignFileReason(fd, folder)) {
+      warnOnce(path, *reason);
+      readable = false;
+    }
+  }
   char buf[4096];
   std::ptrdiff_t n = 0;
   // A file that grows while it is read still ends past the limit.
@@ -60,9 +76,9 @@ std::string key() {
     std::string_view trimmed = trimSpace(fromEnv);
     if (!trimmed.empty()) return std::string(trimmed);
   }
-  std::string path = keyFile();
-  if (path.empty()) return "";
-  return std::string(trimSpace(readWhole(path)));
+  std::string folder = keyFolder();
+  if (folder.empty()) return "";
+  return std::string(trimSpace(readKeyFile(joinPath(folder, "key"), folder)));
 }
 
 }  // namespace ulvenark

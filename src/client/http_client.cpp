@@ -240,6 +240,10 @@ std::optional<HttpFailure> HttpClient::exchange(const HttpRequest& request,
     curl_easy_setopt(e, CURLOPT_CAINFO, caRoots_.file.empty() ? nullptr : caRoots_.file.c_str());
     curl_easy_setopt(e, CURLOPT_CAPATH, caRoots_.folder.empty() ? nullptr : caRoots_.folder.c_str());
   }
+  if (caRoots_.revocationBestEffort) {
+    curl_easy_setopt(e, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_REVOKE_BEST_EFFORT));
+    curl_easy_setopt(e, CURLOPT_PROXY_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_REVOKE_BEST_EFFORT));
+  }
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorText);

@@ -1,5 +1,6 @@
 #include "client/login.h"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -30,13 +31,16 @@ std::size_t wholeCharacters(std::string_view text) {
   return text.size();
 }
 
+// A byte no header may carry: a control character, DEL included.
+bool isControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
+
 // Writes the key file, replacing any earlier one, and gives its path.
 std::string saveKey(const std::string& apiKey) {
   std::string path = keyFile();
   if (path.empty()) die("the system names no configuration folder");
-  if (auto failed = platform::makePrivateFolders(keyFolder())) {
-    die(failed->message());
-  }
+  std::string folder = keyFolder();
+  if (auto failed = platform::makePrivateFolders(folder)) die(failed->message());
+  if (auto failed = platform::keepFolderPrivate(folder)) die(failed->message());
   if (auto failed = platform::replacePrivateFile(path, apiKey + "\n")) {
     die(failed->message());
   }
@@ -84,7 +88,8 @@ Expected<DecodedAnswer> getAccount(Api& api) { return api.get("/account"); }
 
 SavedKey saveCheckedKey(Api& api, std::string_view candidate) {
   std::string apiKey(trimSpace(candidate));
-  if (apiKey.size() != kKeyLength || !apiKey.starts_with(build::kKeyPrefix)) {
+  if (apiKey.size() != kKeyLength || !apiKey.starts_with(build::kKeyPrefix) ||
+      std::ranges::any_of(apiKey, isControl)) {
     die(std::string("That does not look like an Ulvenark key. It starts with ") +
         build::kKeyPrefix + " and has 68 characters.");
   }

@@ -10,12 +10,6 @@ namespace ulvenark {
 
 namespace {
 
-// The absent value for a literal null, the value at `at` otherwise.
-Value valueAt(const std::shared_ptr<const Document>& doc, std::size_t at) {
-  if (doc->bytes()[at] == 'n') return Value();
-  return Value(doc, at);
-}
-
 // The first element of the array or first key of the object whose opening
 // bracket is at `at`; SIZE_MAX when it is empty.
 std::size_t firstInside(std::string_view text, std::size_t at) {
@@ -87,9 +81,9 @@ std::size_t firstListedFrom(const SkipIndex& index, std::size_t offset, std::siz
 template <class Item>
 Item InTextOrder<Item>::iterator::operator*() const {
   if constexpr (std::is_same_v<Item, Member>) {
-    return Member{doc_->rawKey(at_), valueAt(doc_, doc_->memberValue(at_))};
+    return Member{doc_->rawKey(at_), Value(doc_, doc_->memberValue(at_))};
   } else {
-    return valueAt(doc_, at_);
+    return Value(doc_, at_);
   }
 }
 
@@ -194,7 +188,10 @@ KeyOrder Document::sortedKeys(std::size_t at, std::size_t hint) const {
   return keys;
 }
 
-Value::Value(std::shared_ptr<const Document> doc, std::size_t at) : doc_(std::move(doc)), at_(at) {}
+Value::Value(std::shared_ptr<const Document> doc, std::size_t at) : doc_(std::move(doc)), at_(at) {
+  // A literal null reads as absent, however the value was reached.
+  if (doc_ && doc_->bytes()[at_] == 'n') doc_.reset();
+}
 
 Value::Kind Value::kind() const {
   switch (first()) {
@@ -241,7 +238,7 @@ Value Value::operator[](std::string_view key) const {
     if (rawEquals(text.substr(at + 1, keyEnd - at - 2), key)) found = value;
     at = nextInside(text, doc_->endOf(value, hint));
   }
-  return found == SIZE_MAX ? Value() : valueAt(doc_, found);
+  return found == SIZE_MAX ? Value() : Value(doc_, found);
 }
 
 Value Value::operator[](std::size_t index) const {
@@ -310,7 +307,7 @@ std::optional<Value> decodeJson(std::string_view text) {
 Value documentOf(std::string bytes, Scanner& scanner) {
   std::size_t start = scanner.valueStart();
   std::shared_ptr<const Document> doc = makeDocument(std::move(bytes), scanner);
-  return valueAt(doc, start);
+  return Value(doc, start);
 }
 
 Value withMember(const Value& object, std::string_view key, std::string_view text) {

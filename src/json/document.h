@@ -68,6 +68,7 @@ class Value {
   using Object = std::map<std::string, Value, std::less<>>;
 
   Value() = default;  // absent
+  // The value at `at` of `doc`; absent when that is a literal null.
   Value(std::shared_ptr<const Document> doc, std::size_t at);
 
   // New values, each in a small document of its own. A string's bytes are kept

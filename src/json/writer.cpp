@@ -160,6 +160,7 @@ std::string toJson(const Value& value, JsonStyle style) {
   {
     JsonWriter writer(style, [&](std::string_view piece) { out += piece; });
     writer.value(value);
+    writer.flush();
   }
   return out;
 }

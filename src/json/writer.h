@@ -18,6 +18,8 @@ struct JsonStyle {
 // null, U+2028 and U+2029 always escaped, and bytes that are not valid UTF-8
 // as \ufffd. The text goes to `sink` in pieces of about kPieceBytes, so a
 // value of any size is written with little memory.
+// What is still held goes out at flush(), which the user calls when done: a
+// sink may fail (out of memory), and a destructor must not.
 class JsonWriter {
  public:
   using Sink = std::function<void(std::string_view)>;
@@ -26,7 +28,7 @@ class JsonWriter {
   JsonWriter(JsonStyle style, Sink sink) : style_(style), sink_(std::move(sink)) {}
   JsonWriter(const JsonWriter&) = delete;
   JsonWriter& operator=(const JsonWriter&) = delete;
-  ~JsonWriter() { flush(); }
+  ~JsonWriter() = default;  // writes nothing: see flush()
 
   void value(const Value& value);
   // Text written as it is, such as a closing line feed.

@@ -13,6 +13,10 @@ struct CaRoots {
   // them separated by ':'); either may be empty for none.
   std::string file;
   std::string folder;
+  // A certificate whose revocation cannot be checked (its list or responder
+  // out of reach, as behind a proxy that inspects TLS) is still trusted, as
+  // browsers have it. Only where the TLS library checks revocation itself.
+  bool revocationBestEffort = false;
   bool operator==(const CaRoots&) const = default;
 };
 

@@ -41,13 +41,35 @@ void setEnvironment(const char* name, const std::string& value);
 // are. On failure: "<folder>: <the system's reason>".
 std::optional<Error> makePrivateFolders(const std::string& folder);
 
+// Makes the existing `folder` the user's alone: group and other permission
+// bits are removed (where the system refuses, they stay). On failure, when it
+// belongs to another user: "<folder> belongs to another user; the key was not
+// saved"; when it cannot be opened: "open <folder>: <the system's reason>".
+// Nothing to do on Windows, where the folder lies in the user's own profile.
+std::optional<Error> keepFolderPrivate(const std::string& folder);
+
+// Why the file opened as `fd`, whose path lies in `folder`, may hold what
+// another user put there: "it belongs to another user" (neither the user nor
+// the system's administrator) or "its folder may be written by others" (group
+// or other write bits); nothing when it is the user's own, and always nothing
+// on Windows.
+std::optional<std::string> foreignFileReason(int fd, const std::string& folder);
+
 // Replaces the file at `path` with `contents` in one step: they go to a new
 // owner-only (0600) file beside it, are flushed to disk, and that file is
-// renamed over `path`. A failure leaves `path` as it was and removes the new
-// file, and so does an interrupt, quit, hang-up or termination signal that
-// ends the process meanwhile (on systems that have them). When `path` is a symbolic link, the file it leads to is the one
-// replaced and the link stays. On failure: "<path>: <the system's reason>".
+// renamed over `path`, the rename itself flushed too. A failure leaves `path`
+// as it was and removes the new file, and so does an interrupt, quit, hang-up
+// or termination signal that ends the process meanwhile (on systems that have
+// them). When `path` is a symbolic link of the user's (or the
+// administrator's), the file it leads to is the one replaced and the link
+// stays; a link of another user's is itself replaced, never written through.
+// On failure: "<path>: <the system's reason>".
 std::optional<Error> replacePrivateFile(const std::string& path, std::string_view contents);
+
+// Keeps the process from leaving a core file, which would hold the key: on
+// Linux it is made undumpable and its core file limit set to 0. First thing
+// in main().
+void disableCoreDumps();
 
 // Prepares the standard streams for the run and undoes what needs undoing
 // when it goes. A reader that closes a pipe early ends neither the run nor

@@ -10,6 +10,7 @@ void dump(Output& io, const Value& answer) {
                   [&io](std::string_view piece) { io.stdOut().write(piece); });
   json.value(answer);
   json.raw("\n");
+  json.flush();
 }
 
 }  // namespace ulvenark

@@ -80,6 +80,9 @@ class Output {
   };
   Output(Streams streams, bool colorOn, OutputModes modes = {})
       : s_(streams), out_(&streams.stdOut), colorOn_(colorOn), modes_(modes) {}
+  // Not copied: out() may lead to this object's own discarding writer.
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
 
   Writer& out() { return *out_; }
   Writer& stdOut() { return s_.stdOut; }

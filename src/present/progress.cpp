@@ -5,6 +5,7 @@
 #include <exception>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include <utf8proc.h>
@@ -83,8 +84,12 @@ Progress::Progress(Output& io, std::string_view label) {
   if (!io.stderrIsTerminal() || io.json() || io.quiet()) return;
   task_ = std::make_unique<Task>();
   Task& t = *task_;
-  t.thread = std::thread(showUntilStopped, std::ref(io), str(label), std::ref(t.stopping),
-                         std::ref(t.mutex), std::ref(t.wake));
+  try {
+    t.thread = std::thread(showUntilStopped, std::ref(io), str(label), std::ref(t.stopping),
+                           std::ref(t.mutex), std::ref(t.wake));
+  } catch (const std::system_error&) {
+    task_.reset();  // no thread to be had: the work runs without the line
+  }
 }
 
 Progress::~Progress() { stop(); }

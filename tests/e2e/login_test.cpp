@@ -112,6 +112,12 @@ TEST_F(LoginTest, WrongFormIsRefusedBeforeAnyRequest) {
       {{"login"}, " \t\r\n"},
       {{"login"}, "\n" + kKey + "\n"},  // only the first line counts
       {{"login"}, "ulv_" + std::string(63, 'k') + "\n"},
+      // A control character, which no header may carry, in a key of the right length.
+      {{"login"}, "ulv_" + std::string(32, 'k') + std::string(1, '\0') + std::string(31, 'k') + "\n"},
+      {{"login", "ulv_" + std::string(31, 'k') + "\x1b" + std::string(32, 'k')}, ""},
+      {{"login", "ulv_\t" + std::string(63, 'k')}, ""},
+      {{"login", "ulv_" + std::string(63, 'k') + "\x7f"}, ""},
+      {{"login", "ulv_" + std::string(62, 'k') + "\x01k"}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back() + " / " + c.stdinText);

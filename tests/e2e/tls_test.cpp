@@ -1,4 +1,5 @@
 // HTTPS: which roots the program trusts and which TLS versions it speaks.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -46,6 +47,48 @@ TEST(TlsTest, RootsNamedBySslCertFileOrSslCertDirAreTrusted) {
     EXPECT_EQ(r.out, "NOT DISPOSABLE  a.example\n");
   }
   EXPECT_EQ(server.requests().size(), std::size(settings));
+}
+
+// Each variable replaces only roots of its own kind: a file named beside a
+// folder adds to it, and a folder named beside a file too. Trusting nothing
+// but roots of one's own takes both.
+TEST(TlsTest, SslCertFileAndSslCertDirEachReplaceOnlyTheirOwnKind) {
+  SKIP_FOR_WINDOWS("Windows' TLS takes its roots from the system's store");
+  standin::StandIn server(tls());
+  ASSERT_TRUE(server.start());
+  TempDir dir;
+  const std::string withCa = dir.path() + "/with-ca";
+  const std::string withoutCa = dir.path() + "/without-ca";
+  std::filesystem::create_directories(withCa);
+  std::filesystem::create_directories(withoutCa);
+  std::filesystem::copy_file(kCertificate, withCa + "/test-ca.pem");
+  // A root that signed nothing here.
+  const std::string otherRoot = dir.path() + "/other-root.pem";
+  ASSERT_EQ(std::system(("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -subj /CN=other"
+                         " -keyout " + dir.path() + "/other-key.pem -out " + otherRoot +
+                         " -days 2 2>/dev/null && cp " + otherRoot + " " + withoutCa +
+                         "/ && openssl rehash " + withCa + " " + withoutCa)
+                            .c_str()),
+            0);
+  struct Case {
+    std::string file;
+    std::string folder;
+    bool trusted;
+  } cases[] = {
+      {otherRoot, withCa, true},
+      {kCertificate, withoutCa, true},
+      {otherRoot, withoutCa, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + " / " + c.folder);
+    Invocation how;
+    how.env = {{"SSL_CERT_FILE", c.file}, {"SSL_CERT_DIR", c.folder}};
+    Result r = email(server, how);
+    EXPECT_EQ(r.status, c.trusted ? 0 : 2) << r.err;
+    if (!c.trusted) {
+      EXPECT_THAT(r.err, ::testing::StartsWith("a.example: could not reach " + server.baseUrl() + ": SSL"));
+    }
+  }
 }
 
 TEST(TlsTest, ServerOfferingNothingNewerThanTls11IsRefused) {

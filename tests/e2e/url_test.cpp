@@ -103,6 +103,21 @@ TEST_F(UrlTest, IndicatorFitsTheTerminalWidthWhenItIsKnown) {
   }
 }
 
+// A stack limit larger than memory leaves no room for the indicator's thread.
+TEST_F(UrlTest, IndicatorWhoseThreadCannotStartLeavesTheScanToRunWithoutIt) {
+  SKIP_FOR_WINDOWS("Windows has no stack limit to raise from a shell");
+  SKIP_WHEN_EMULATED("the emulator takes its own stack from the same limit");
+  service.setReply("POST", "/api/v1/url",
+                   {.body = R"({"status":"done","verdict":"safe","url":"u","safety_score":90})"});
+  Invocation terminal;
+  terminal.stderrTerminal = true;
+  terminal.runUnder = {"sh", "-c", "ulimit -s 1073741824 && exec \"$@\"", "sh"};
+  Result r = ulvenark({"url", "https://a.example"}, terminal);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "SAFE  u  safety 90 of 100\n  Listed by        no source\n");
+  EXPECT_EQ(r.err, "");
+}
+
 TEST_F(UrlTest, NoIndicatorOnAPipeOrWithJsonOrQuiet) {
   service.setReply("POST", "/api/v1/url", {.body = R"({"status":"done","verdict":"safe"})"});
   struct Case {

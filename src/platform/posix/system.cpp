@@ -2,9 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 
 #include <cerrno>
 #include <climits>
@@ -34,6 +38,14 @@ bool isTerminal(int fd) {
 int terminalColumns(int fd) {
   struct winsize size {};
   return ioctl(fd, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+}
+
+void disableCoreDumps() {
+#if defined(__linux__)
+  prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);  // also keeps other processes of the user from reading its memory
+#endif
+  struct rlimit none {};
+  setrlimit(RLIMIT_CORE, &none);
 }
 
 StandardStreams::StandardStreams() {
@@ -82,6 +94,9 @@ std::string parentFolder(const std::string& path) {
   return end == std::string::npos ? "/" : path.substr(0, end + 1);
 }
 
+// The user's, or the administrator's, whom every user trusts anyway.
+bool trustedOwner(uid_t owner) { return owner == geteuid() || owner == 0; }
+
 }  // namespace
 
 std::optional<Error> makePrivateFolders(const std::string& folder) {
@@ -93,6 +108,32 @@ std::optional<Error> makePrivateFolders(const std::string& folder) {
   }
   if (mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) return std::nullopt;
   return systemError("mkdir " + folder, errno);
+}
+
+std::optional<Error> keepFolderPrivate(const std::string& folder) {
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return systemError("open " + folder, errno);
+  struct stat st {};
+  std::optional<Error> failed;
+  if (fstat(fd, &st) != 0) {
+    failed = systemError("stat " + folder, errno);
+  } else if (st.st_uid != geteuid()) {
+    failed = Error(folder + " belongs to another user; the key was not saved");
+  } else if ((st.st_mode & 077) != 0) {
+    // A refusal (a file system without such bits) is left to the writes.
+    fchmod(fd, st.st_mode & 07700);
+  }
+  close(fd);
+  return failed;
+}
+
+std::optional<std::string> foreignFileReason(int fd, const std::string& folder) {
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && !trustedOwner(st.st_uid)) return "it belongs to another user";
+  if (stat(folder.c_str(), &st) == 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    return "its folder may be written by others";
+  }
+  return std::nullopt;
 }
 
 namespace {
@@ -131,14 +172,17 @@ void restoreSignalActions() {
   }
 }
 
-// The file that `path` leads to through any symbolic links, which need not
-// exist yet; nothing, with errno set, when a link cannot be read or the links
-// go round in a loop.
+// The file that `path` leads to through any symbolic links of the user's (or
+// the administrator's), which need not exist yet; a link of another user's is
+// where it stops. Nothing, with errno set, when a link cannot be read or the
+// links go round in a loop.
 std::optional<std::string> followLinks(std::string path) {
   constexpr int kMaxLinks = 40;  // as many as the system follows when opening
   for (int hops = 0; hops <= kMaxLinks; ++hops) {
     struct stat st {};
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode) || !trustedOwner(st.st_uid)) {
+      return path;
+    }
     char buffer[PATH_MAX];  // what a link holds is shorter than that on Linux
     ssize_t length = readlink(path.c_str(), buffer, sizeof buffer);
     if (length < 0) return std::nullopt;
@@ -193,6 +237,17 @@ class NewFile {
   int fd_;
 };
 
+// Flushes the folder that holds `path` to disk, so that a rename in it
+// survives a power cut. The file is in place already: a failure only leaves
+// that less certain, and is not reported.
+void syncFolderOf(const std::string& path) {
+  std::string folder = parentFolder(path);
+  int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
 }  // namespace
 
 std::optional<Error> replacePrivateFile(const std::string& path, std::string_view contents) {
@@ -214,7 +269,10 @@ std::optional<Error> replacePrivateFile(const std::string& path, std::string_vie
     done = false;
     reason = errno;
   }
-  if (done && rename(temporary.c_str(), target->c_str()) == 0) return std::nullopt;
+  if (done && rename(temporary.c_str(), target->c_str()) == 0) {
+    syncFolderOf(*target);
+    return std::nullopt;
+  }
   if (done) reason = errno;
   unlink(temporary.c_str());
   return systemError("open " + path, reason);

@@ -2,7 +2,10 @@
 
 namespace ulvenark::platform {
 
-// Windows' own TLS checks certificates against the system's store.
-CaRoots systemCaRoots() { return CaRoots{}; }
+// Windows' own TLS checks certificates against the system's store, and their
+// revocation where it can be had.
+CaRoots systemCaRoots() {
+  return CaRoots{.builtIn = true, .file = "", .folder = "", .revocationBestEffort = true};
+}
 
 }  // namespace ulvenark::platform

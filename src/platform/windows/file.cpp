@@ -5,8 +5,12 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
+#include <string>
+#include <string_view>
 
 #include "platform/windows/wide.h"
 
@@ -56,7 +60,70 @@ int openForReading(const std::string& path, bool /*noWait: opening never waits h
 
 void closeFile(int fd) { _close(fd); }
 
+namespace {
+
+// Text typed at a console, read as UTF-16 and handed out as UTF-8: read as
+// bytes it would come in the console's code page instead. A Ctrl-Z typed at
+// the start of a line ends the input, as the C runtime has it.
+class ConsoleInput {
+ public:
+  std::ptrdiff_t read(HANDLE console, char* buffer, std::size_t size) {
+    while (taken_ == pending_.size() && !ended_) {
+      if (!fill(console)) return -1;
+    }
+    std::size_t count = std::min(size, pending_.size() - taken_);
+    std::memcpy(buffer, pending_.data() + taken_, count);
+    taken_ += count;
+    return static_cast<std::ptrdiff_t>(count);
+  }
+
+ private:
+  // Converts what the next read of the console gives; false with errno set
+  // when it fails.
+  bool fill(HANDLE console) {
+    wchar_t typed[4096];
+    std::size_t held = 0;
+    if (highSurrogate_ != 0) typed[held++] = highSurrogate_;  // its pair comes now
+    highSurrogate_ = 0;
+    DWORD count = 0;
+    if (!ReadConsoleW(console, typed + held, static_cast<DWORD>(std::size(typed) - held), &count,
+                      nullptr)) {
+      errno = errnoFor(GetLastError());
+      return false;
+    }
+    std::wstring_view text(typed, held + count);
+    if (count == 0) ended_ = true;
+    if (std::size_t end = text.find(L'\x1a'); end != std::wstring_view::npos) {
+      text = text.substr(0, end);
+      ended_ = true;
+    }
+    if (!ended_ && !text.empty() && IS_HIGH_SURROGATE(text.back())) {
+      highSurrogate_ = text.back();
+      text.remove_suffix(1);
+    }
+    pending_ = narrow(text);
+    taken_ = 0;
+    return true;
+  }
+
+  std::string pending_;  // converted, from taken_ on not yet handed out
+  std::size_t taken_ = 0;
+  wchar_t highSurrogate_ = 0;
+  bool ended_ = false;
+};
+
+bool isConsoleInput(HANDLE handle) {
+  DWORD mode;
+  return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_CHAR &&
+         GetConsoleMode(handle, &mode) != 0;
+}
+
+}  // namespace
+
 std::ptrdiff_t readSome(int fd, char* buffer, std::size_t size) {
+  // Standard input is the one console input a run reads, from one thread.
+  static ConsoleInput console;
+  if (HANDLE handle = handleOf(fd); isConsoleInput(handle)) return console.read(handle, buffer, size);
   return _read(fd, buffer, static_cast<unsigned>(size < INT_MAX ? size : INT_MAX));
 }
 

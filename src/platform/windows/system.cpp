@@ -43,6 +43,10 @@ void setEnvironment(const char* name, const std::string& value) {
   _putenv_s(name, value.c_str());  // the runtime's copy and the process's own
 }
 
+// A crash is reported by the system's error reporting, which keeps no dump
+// of the process unless an administrator set it to.
+void disableCoreDumps() {}
+
 namespace {
 
 // What the consoles on standard output and error were set to before the run.
@@ -53,13 +57,29 @@ struct ConsoleOutput {
 ConsoleOutput gConsoles[2];
 UINT gOutputCodePage = 0;
 
+// Puts the consoles back as they were before the run.
+void restoreConsoles() {
+  for (const ConsoleOutput& console : gConsoles) {
+    if (console.handle != INVALID_HANDLE_VALUE) SetConsoleMode(console.handle, console.mode);
+  }
+  if (gOutputCodePage != 0) SetConsoleOutputCP(gOutputCodePage);
+}
+
+// Ctrl-C and Ctrl-Break end the process without running destructors.
+BOOL WINAPI restoreConsolesOnInterrupt(DWORD) {
+  restoreConsoles();
+  return FALSE;  // the next handler, by default the one that ends the process
+}
+
 }  // namespace
 
 StandardStreams::StandardStreams() {
   // Bytes pass unchanged: no carriage returns added before line feeds, and
   // none taken away from input.
   for (int fd = 0; fd <= 2; ++fd) _setmode(fd, _O_BINARY);
-  // A console shows the program's UTF-8 and its colour sequences.
+  // A console shows the program's UTF-8 and its colour sequences, until the
+  // run ends, however it ends.
+  SetConsoleCtrlHandler(restoreConsolesOnInterrupt, TRUE);
   for (int fd = 1; fd <= 2; ++fd) {
     ConsoleOutput& console = gConsoles[fd - 1];
     HANDLE stream = handleOf(fd);
@@ -72,10 +92,8 @@ StandardStreams::StandardStreams() {
 }
 
 StandardStreams::~StandardStreams() {
-  for (const ConsoleOutput& console : gConsoles) {
-    if (console.handle != INVALID_HANDLE_VALUE) SetConsoleMode(console.handle, console.mode);
-  }
-  if (gOutputCodePage != 0) SetConsoleOutputCP(gOutputCodePage);
+  restoreConsoles();
+  SetConsoleCtrlHandler(restoreConsolesOnInterrupt, FALSE);
 }
 
 namespace {
@@ -125,8 +143,44 @@ std::optional<Error> makePrivateFolders(const std::string& folder) {
   return systemError("mkdir " + folder, errno);
 }
 
+// The folder lies in the user's own profile, which other users cannot write.
+std::optional<Error> keepFolderPrivate(const std::string&) { return std::nullopt; }
+std::optional<std::string> foreignFileReason(int, const std::string&) { return std::nullopt; }
+
+namespace {
+
+// The file that a symbolic link at `path` leads to, in its long form
+// ("\\?\C:\..."); `path` itself when it is no link, or a link that leads
+// nowhere yet.
+std::wstring linkTarget(const std::string& path) {
+  std::wstring wide = widen(path);
+  DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    return wide;
+  }
+  HANDLE file = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return wide;
+  std::wstring target(MAX_PATH, L'\0');
+  DWORD length = GetFinalPathNameByHandleW(file, target.data(), static_cast<DWORD>(target.size()), 0);
+  if (length >= target.size()) {  // the size it needs, its end included
+    target.resize(length);
+    length = GetFinalPathNameByHandleW(file, target.data(), static_cast<DWORD>(target.size()), 0);
+  }
+  CloseHandle(file);
+  if (length == 0 || length >= target.size()) return wide;
+  target.resize(length);
+  return target;
+}
+
+}  // namespace
+
 std::optional<Error> replacePrivateFile(const std::string& path, std::string_view contents) {
-  std::string temporary = temporaryBeside(path);
+  // A link (into a folder of dotfiles, say) stays a link: the file it leads to
+  // is the one replaced, by a new file beside it so the move stays within one
+  // volume.
+  std::wstring target = linkTarget(path);
+  std::string temporary = temporaryBeside(narrow(target));
   std::wstring wideTemporary = widen(temporary);
   int fd = _wopen(wideTemporary.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY | _O_NOINHERIT,
                   _S_IREAD | _S_IWRITE);
@@ -137,7 +191,7 @@ std::optional<Error> replacePrivateFile(const std::string& path, std::string_vie
     done = false;
     reason = errno;
   }
-  if (done && MoveFileExW(wideTemporary.c_str(), widen(path).c_str(),
+  if (done && MoveFileExW(wideTemporary.c_str(), target.c_str(),
                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return std::nullopt;
   }

@@ -84,6 +84,14 @@ TEST(JsonDocument, NullAndMissingAreAbsent) {
   ASSERT_TRUE(null);  // a document of null decodes; it is the absent answer
   EXPECT_TRUE(null->isAbsent());
   EXPECT_TRUE((*null)["any"]["deeper"].isAbsent());
+
+  // A value made straight on a member's null, as walks in key order make them.
+  const Document& doc = *v->document();
+  KeyOrder order = doc.sortedKeys(v->offset());
+  ASSERT_EQ(order.size(), 2u);
+  Value straight(v->shared(), doc.memberValue(order[1]));  // "n"
+  EXPECT_TRUE(straight.isAbsent());
+  EXPECT_EQ(straight.kind(), Value::Kind::Absent);
 }
 
 TEST(JsonDocument, LookupsIntoTheWrongKindGiveAbsent) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -158,6 +159,7 @@ TEST(JsonWriter, LargeValuesGoOutInBoundedPieces) {
       {
         JsonWriter writer({.indent = indent}, [&](std::string_view piece) { pieces.emplace_back(piece); });
         writer.value(*v);
+        writer.flush();
       }
       std::string joined;
       for (const std::string& piece : pieces) {
@@ -169,6 +171,28 @@ TEST(JsonWriter, LargeValuesGoOutInBoundedPieces) {
       EXPECT_EQ(toJson(*decodeJson(joined), {}), toJson(*v, {}));
     }
   }
+}
+
+// A sink that runs out of memory: flush() says so, and a writer that goes
+// with text still held (on the way out of that very failure) writes nothing.
+TEST(JsonWriter, FailingSinkThrowsFromFlushNeverFromTheDestructor) {
+  std::optional<Value> v = decodeJson(R"({"a":[1,2]})");
+  ASSERT_TRUE(v);
+  int calls = 0;
+  auto outOfMemory = [&](std::string_view) {
+    ++calls;
+    throw std::bad_alloc();
+  };
+  {
+    JsonWriter writer({}, outOfMemory);
+    writer.value(*v);
+    EXPECT_THROW(writer.flush(), std::bad_alloc);
+  }
+  {
+    JsonWriter writer({}, outOfMemory);
+    writer.value(*v);
+  }
+  EXPECT_EQ(calls, 1);
 }
 
 }  // namespace
