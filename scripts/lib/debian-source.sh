@@ -1,11 +1,15 @@
 # Sourced by the scripts that build libraries from Debian's own source
 # packages into a prefix of their own (scripts/native-deps,
 # scripts/windows-deps). The sources come through a private apt configuration
-# under the work folder, so the system's apt settings stay untouched, and a
-# prefix built from the same source versions is kept as it is.
+# under the work folder, so the system's apt settings stay untouched. A
+# prefix is kept as it is, with no look at the network, while the installed
+# packages it links and the build script are those it was built with; when
+# one of them changed (or ULVENARK_DEPS_REFRESH=1 asks for it), the archive's
+# package lists are fetched, and the prefix is built again when a version
+# differs.
 
-# use_debian_sources WORK: the private apt configuration under WORK, fresh
-# package lists, and `apt_private`, the options that select it.
+# use_debian_sources WORK: the private apt configuration under WORK and
+# `apt_private`, the options that select it.
 use_debian_sources() {
   local work=$1
   local keyring=/usr/share/keyrings/debian-archive-keyring.gpg
@@ -23,7 +27,6 @@ LIST
     -o "Debug::NoLocking=1"
     -o "APT::Sandbox::User=$(id -un)"
   )
-  apt-get "${apt_private[@]}" -qq update
 }
 
 # source_versions PACKAGE...: one line per package, its name and the newest
@@ -52,17 +55,26 @@ static_archive() {
   echo "$path"
 }
 
-# fetch_sources WORK PREFIX PACKAGE...: true when PREFIX was built from the
-# versions on offer (and from the installed packages that `linked_packages`
-# names) by the same build script; otherwise empties PREFIX and unpacks the
-# sources into WORK/src, and false. mark_built records the versions once the
-# prefix is complete; scripts/release lists them.
+# fetch_sources WORK PREFIX PACKAGE...: true when PREFIX was built by the
+# same build script from the installed packages that `linked_packages` names
+# as they are now, and (when those changed or a refresh is asked for) from the
+# source versions on offer; otherwise empties PREFIX and unpacks the sources
+# into WORK/src, and false. mark_built records the versions once the prefix is
+# complete: one line per source package, then the linked packages and the
+# script; scripts/release lists them.
 fetch_sources() {
   local work=$1 prefix=$2
   shift 2
-  wanted="$(source_versions "$@")
-${linked_packages:+$(installed_sources "${linked_packages[@]}")
+  local linked
+  linked="${linked_packages:+$(installed_sources "${linked_packages[@]}")
 }script $(cat "$0" "${BASH_SOURCE[0]}" | sha256sum | cut -c1-16)"
+  if [ "${ULVENARK_DEPS_REFRESH:-}" != 1 ] && [ -f "$prefix/versions" ] &&
+    [ "$(tail -n +$(($# + 1)) "$prefix/versions")" = "$linked" ]; then
+    return 0
+  fi
+  apt-get "${apt_private[@]}" -qq update
+  wanted="$(source_versions "$@")
+$linked"
   if [ -f "$prefix/versions" ] && [ "$(cat "$prefix/versions")" = "$wanted" ]; then
     return 0
   fi

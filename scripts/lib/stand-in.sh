@@ -1,7 +1,9 @@
 # Sourced by scripts and benchmarks: starts the stand-in service from the
 # build folder $1 on a free port (further arguments are the stand-in's own,
 # such as --tls CERT KEY), exports ULVENARK_URL pointing at it, and stops it
-# when the calling script exits.
+# and removes its log when the calling script exits, after the EXIT trap's
+# commands already set (see on-exit.sh).
+. "$(dirname "${BASH_SOURCE[0]}")/on-exit.sh"
 start_stand_in() {
   local bin=$1/tools/stand-in/ulvenark-stand-in
   shift
@@ -9,7 +11,7 @@ start_stand_in() {
   log=$(mktemp)
   "$bin" --port 0 "$@" >"$log" &
   STAND_IN_PID=$!
-  trap 'kill $STAND_IN_PID 2>/dev/null; rm -f "'"$log"'"' EXIT
+  on_exit "kill $STAND_IN_PID 2>/dev/null; rm -f '$log'"
   for _ in $(seq 100); do
     grep -q listening "$log" && break
     sleep 0.05

@@ -13,7 +13,10 @@
 # Usage: any_linux_test.sh ARCHIVE DEB STAND-IN
 set -euo pipefail
 archive=$(realpath "$1") deb=$(realpath "$2") stand_in=$(realpath "$3")
-release=${ULVENARK_OLD_RELEASE:-bullseye}
+# The older release: its suite and the URL of the Debian archive that holds
+# it, in this one setting (DEVELOPING.md says what to change when the suite
+# leaves Debian's mirrors).
+read -r release mirror <<<"${ULVENARK_OLD_RELEASE:-bullseye http://deb.debian.org/debian}"
 cd "$(dirname "$0")/../.."
 fail() { echo "any-linux test: $*" >&2; exit 1; }
 command -v debootstrap >/dev/null || fail "needs debootstrap (scripts/install-deps)"
@@ -99,7 +102,7 @@ old=build/roots/$release
 if [ ! -f "$old/.complete" ]; then
   rm -rf "$old" && mkdir -p "$old"
   debootstrap --variant=minbase --include=libnss-myhostname "$release" "$old" \
-    http://deb.debian.org/debian >"$work/debootstrap.log" 2>&1 ||
+    "${mirror:?ULVENARK_OLD_RELEASE names a suite and its URL}" >"$work/debootstrap.log" 2>&1 ||
     fail "debootstrap failed: $(tail -5 "$work/debootstrap.log")"
   touch "$old/.complete"
 fi
