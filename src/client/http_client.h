@@ -55,6 +55,9 @@ class HttpReceiver {
   virtual bool start(int status, std::string_view contentType, std::optional<std::uint64_t> length) = 0;
   // The body, free of transfer coding, in pieces as they arrive.
   virtual bool body(std::string_view chunk) = 0;
+  // Asked about once a second while the exchange waits, and often while it
+  // moves: whether the answer is still wanted at all.
+  virtual bool wanted() { return true; }
 };
 
 struct HttpFailure {
