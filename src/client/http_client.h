@@ -75,8 +75,9 @@ struct HttpFailure {
 // by all of them. Every exchange has 200 seconds in all; redirects are not
 // followed; no cookies are kept; proxies come from the environment;
 // certificates are checked against the system's roots (see ca_roots.h) and
-// HTTPS speaks TLS 1.2 or newer. Open connections are kept for later
-// exchanges, on any thread.
+// HTTPS speaks TLS 1.2 or newer; HTTP/1.1 is spoken. Open connections are
+// kept for later exchanges, on any thread. What the HTTP library says of a
+// failure is made safe for the terminal.
 class HttpClient {
  public:
   HttpClient();
