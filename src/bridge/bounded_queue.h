@@ -39,6 +39,11 @@ class BoundedQueue {
     return item;
   }
 
+  bool closed() {
+    std::lock_guard hold(lock_);
+    return closed_;
+  }
+
   void close() {
     std::lock_guard hold(lock_);
     closed_ = true;

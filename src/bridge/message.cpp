@@ -1,6 +1,7 @@
 #include "bridge/message.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include "json/document.h"
@@ -14,9 +15,9 @@ namespace ulvenark {
 namespace {
 
 // Where the one value of `text` starts, when the text is exactly one JSON
-// value with white space around it.
-std::optional<std::size_t> valueStart(std::string_view text) {
-  Scanner scanner({.until = Scanner::Until::End});
+// value with white space around it, nested at most `maxDepth` levels.
+std::optional<std::size_t> valueStart(std::string_view text, std::size_t maxDepth) {
+  Scanner scanner({.until = Scanner::Until::End, .maxDepth = maxDepth});
   if (scanner.finish(text) != Scanner::Result::Done) return std::nullopt;
   return scanner.valueStart();
 }
@@ -38,8 +39,8 @@ struct Scan {
   bool hasError = false;
 };
 
-Scan scan(std::string_view text) {
-  std::optional<std::size_t> start = valueStart(text);
+Scan scan(std::string_view text, std::size_t maxDepth) {
+  std::optional<std::size_t> start = valueStart(text, maxDepth);
   if (!start) return {};
   Scan found;
   found.valid = true;
@@ -98,10 +99,13 @@ std::string compactId(std::string_view id, JsonStyle style) {
 
 }  // namespace
 
-std::string_view messageId(std::string_view message) { return scan(message).id; }
+// A message's id is found however deep the message nests, so that its client
+// gets an answer: checking it holds a bit per level, and the members are
+// stepped over with a counter.
+std::string_view messageId(std::string_view message) { return scan(message, SIZE_MAX).id; }
 
 AnswerCheck checkAnswer(std::string_view body) {
-  Scan found = scan(body);
+  Scan found = scan(body, kMaxDepth);
   bool noId = found.id.empty() || found.id == "null";
   return {.json = found.valid, .idlessError = found.object && found.hasError && noId};
 }

@@ -7,6 +7,7 @@
 #include "bridge/message.h"
 #include "build_config.h"
 #include "client/api_key.h"
+#include "client/base_address.h"
 #include "util/line_splitter.h"
 #include "util/unicode_space.h"
 
@@ -31,12 +32,16 @@ class AnswerReceiver final : public HttpReceiver {
   }
 
   bool body(std::string_view chunk) override {
+    if (!wanted()) return false;
     if (isStream_) {
       lineTooLong_ = !lines_.feed(chunk, [this](LineSplitter::Line line) { takeLine(line); });
       return !lineTooLong_;
     }
     return body_.append(chunk);
   }
+
+  // Once the queue is closed, nothing more can be delivered: the transfer ends.
+  bool wanted() override { return !answers_.closed(); }
 
   // Handles the stream's last line when it has no line feed.
   void endStream() {
@@ -80,11 +85,13 @@ std::vector<std::string> headerLines() {
 std::optional<Error> relay(HttpClient& http, const std::string& baseAddress,
                            std::string_view message, AnswerQueue& answers,
                            std::size_t maxLineBytes) {
+  if (std::optional<Error> problem = baseAddressProblem(baseAddress)) return problem;
   MemoryBody body(message);
   HttpRequest request{
       .method = "POST", .url = baseAddress + "/mcp", .headers = headerLines(), .body = &body};
   AnswerReceiver receiver(answers, maxLineBytes);
   std::optional<HttpFailure> failure = http.exchange(request, receiver);
+  if (answers.closed()) return std::nullopt;  // no one is left to tell
   if (failure && !receiver.status()) {
     if (failure->kind == HttpFailure::Kind::NoRequest) return std::move(failure->cause);
     return Error("could not reach Ulvenark");

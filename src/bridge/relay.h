@@ -20,7 +20,9 @@ using AnswerQueue = BoundedQueue<std::string>;
 // JSON value whole, whatever its status; each "data: " line of an event stream
 // the moment it arrives; nothing for status 202. An event line longer than
 // `maxLineBytes` (its line end not counted) cuts the stream. Gives the error
-// to report for the message, or nothing when the exchange went through.
+// to report for the message, or nothing when the exchange went through. Once
+// `answers` is closed the exchange ends within about a second, and nothing is
+// reported.
 std::optional<Error> relay(HttpClient& http, const std::string& baseAddress,
                            std::string_view message, AnswerQueue& answers,
                            std::size_t maxLineBytes = kMaxBodyBytes);

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "present/display.h"
+
 namespace ulvenark {
 
 namespace {
@@ -39,6 +41,7 @@ struct Transfer {
   std::optional<Error> resendRefused{};  // the failure that would have been sent again
   bool started = false;  // the receiver has been given the answer's header
   bool stopped = false;  // the receiver asked to stop
+  std::optional<Error> badHeader{};  // what makes the answer's header unusable
   std::optional<Error> readError{};
   // What a callback threw (memory running out): kept while curl unwinds its
   // own C frames, and thrown again once it has returned.
@@ -56,6 +59,29 @@ auto guarded(Transfer& t, decltype(std::declval<Work>()()) stop, Work&& work) {
   }
 }
 
+// True unless the answer's Content-Length headers, or the values listed in
+// one of them, differ from one another.
+bool agreedLength(CURL* easy) {
+  std::optional<std::string_view> first;
+  curl_header* header = nullptr;
+  for (std::size_t index = 0;
+       curl_easy_header(easy, "Content-Length", index, CURLH_HEADER, -1, &header) == CURLHE_OK;
+       ++index) {
+    std::string_view values = header->value;
+    while (!values.empty()) {
+      std::size_t comma = values.find(',');
+      std::string_view value = values.substr(0, comma);
+      values = comma == std::string_view::npos ? std::string_view() : values.substr(comma + 1);
+      while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+      while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+      if (!first) first = value;
+      if (value != *first) return false;
+    }
+    if (index + 1 >= header->amount) break;
+  }
+  return true;
+}
+
 std::size_t headerLine(Transfer& t, char* data, std::size_t n) {
   std::string_view line(data, n);
   // Only the empty line that ends a block of header lines matters: by then the
@@ -69,6 +95,22 @@ std::size_t headerLine(Transfer& t, char* data, std::size_t n) {
   if (curl_easy_header(t.easy, "Content-Type", 0, CURLH_HEADER, -1, &header) == CURLHE_OK) {
     contentType = header->value;
   }
+  long version = 0;
+  curl_easy_getinfo(t.easy, CURLINFO_HTTP_VERSION, &version);
+  if (version == CURL_HTTP_VERSION_2_0 || version == CURL_HTTP_VERSION_3) {
+    // Only HTTP/1.1 is spoken: a status line naming a later version is no
+    // answer to this request (libcurl built without HTTP/2 refuses it itself,
+    // in these words).
+    t.badHeader = Error(version == CURL_HTTP_VERSION_3 ? "Unsupported HTTP version (3.0) in response"
+                                                       : "Unsupported HTTP version (2.0) in response");
+    return 0;
+  }
+  if (!agreedLength(t.easy)) {
+    // Which length holds cannot be told: the body could only be waited for
+    // until the time-out.
+    t.badHeader = Error("the answer's Content-Length headers disagree");
+    return 0;
+  }
   curl_off_t declared = -1;
   curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
   std::optional<std::uint64_t> length;
@@ -77,6 +119,15 @@ std::size_t headerLine(Transfer& t, char* data, std::size_t n) {
   if (t.receiver.start(static_cast<int>(status), contentType, length)) return n;
   t.stopped = true;
   return 0;
+}
+
+// True for http and https, the only schemes the client speaks.
+bool isWebScheme(CURLU* url) {
+  char* scheme = nullptr;
+  if (curl_url_get(url, CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK) return false;
+  bool web = std::string_view(scheme) == "http" || std::string_view(scheme) == "https";
+  curl_free(scheme);
+  return web;
 }
 
 std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
@@ -94,6 +145,16 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
   });
 }
 
+// libcurl's progress function, called while the exchange goes on.
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  Transfer& t = *static_cast<Transfer*>(user);
+  return guarded(t, 1, [&] {
+    if (t.receiver.wanted()) return 0;
+    t.stopped = true;
+    return 1;
+  });
+}
+
 std::size_t onRead(char* buf, std::size_t size, std::size_t count, void* user) {
   Transfer& t = *static_cast<Transfer*>(user);
   return guarded(t, CURL_READFUNC_ABORT, [&]() -> std::size_t {
@@ -108,7 +169,7 @@ std::size_t onRead(char* buf, std::size_t size, std::size_t count, void* user) {
 // it went out on (of one closed without a word it says nothing until the
 // request has failed, and then this) is the failure.
 void refuseResend(Transfer& t) {
-  t.resendRefused = Error(t.errorText[0] != '\0' ? t.errorText : "Empty reply from server");
+  t.resendRefused = Error(sanitize(t.errorText[0] != '\0' ? t.errorText : "Empty reply from server"));
 }
 
 // Called before the request goes out, and again each time libcurl would send
@@ -196,18 +257,13 @@ std::optional<HttpFailure> HttpClient::exchange(const HttpRequest& request,
                                                 HttpReceiver& receiver) {
   using Kind = HttpFailure::Kind;
   // The address is parsed here, not left to the transfer, so that one without a
-  // scheme is refused rather than guessed to be http, and so that the path goes
-  // out exactly as given, dot segments included. A scheme this libcurl was not
-  // built with is parsed again as any scheme, so that the transfer refuses it
-  // by name as it refuses every scheme but http and https, whichever
-  // protocols the library has.
+  // scheme is refused rather than guessed to be http, so that the path goes
+  // out exactly as given, dot segments included, and so that every failure of
+  // the transfer is one of the exchange.
   std::unique_ptr<CURLU, UrlCleanup> url(curl_url());
-  const char* address = request.url.c_str();
-  CURLUcode parsed = curl_url_set(url.get(), CURLUPART_URL, address, CURLU_PATH_AS_IS);
-  if (parsed == CURLUE_UNSUPPORTED_SCHEME && request.url.find("://") != std::string::npos) {
-    parsed = curl_url_set(url.get(), CURLUPART_URL, address,
-                          CURLU_PATH_AS_IS | CURLU_NON_SUPPORT_SCHEME);
-  }
+  if (!url) return HttpFailure{Kind::Transport, Error(curl_easy_strerror(CURLE_OUT_OF_MEMORY))};
+  CURLUcode parsed = curl_url_set(url.get(), CURLUPART_URL, request.url.c_str(), CURLU_PATH_AS_IS);
+  if (parsed == CURLUE_OK && !isWebScheme(url.get())) parsed = CURLUE_UNSUPPORTED_SCHEME;
   if (parsed != CURLUE_OK) {
     return HttpFailure{Kind::NoRequest, Error(curl_url_strerror(parsed))};
   }
@@ -233,6 +289,7 @@ std::optional<HttpFailure> HttpClient::exchange(const HttpRequest& request,
   curl_easy_setopt(e, CURLOPT_CURLU, url.get());
   curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, std::string(request.method).c_str());
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
   curl_easy_setopt(e, CURLOPT_TIMEOUT, kTimeoutSeconds);
   curl_easy_setopt(e, CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_2);
   if (!caRoots_.builtIn) {
@@ -251,6 +308,9 @@ std::optional<HttpFailure> HttpClient::exchange(const HttpRequest& request,
   curl_easy_setopt(e, CURLOPT_HEADERDATA, &transfer);
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &onBody);
   curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &onProgress);
+  curl_easy_setopt(e, CURLOPT_XFERINFODATA, &transfer);
+  curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, &onSend);
   curl_easy_setopt(e, CURLOPT_PREREQDATA, &transfer);
   if (request.body != nullptr) {
@@ -268,12 +328,19 @@ std::optional<HttpFailure> HttpClient::exchange(const HttpRequest& request,
 
   CURLcode rc = curl_easy_perform(e);
   if (transfer.thrown) std::rethrow_exception(transfer.thrown);
-  if (rc == CURLE_OK || transfer.stopped) return std::nullopt;
+  if (transfer.stopped) return std::nullopt;
+  if (transfer.badHeader) return HttpFailure{Kind::Transport, *transfer.badHeader};
+  // libcurl takes a connection that closes inside the header as an answer
+  // without a body; no answer came.
+  if (rc == CURLE_OK && !transfer.started) {
+    return HttpFailure{Kind::Transport, Error("the connection closed inside the answer's header")};
+  }
+  if (rc == CURLE_OK) return std::nullopt;
   if (transfer.resendRefused) return HttpFailure{Kind::Transport, *transfer.resendRefused};
   if (transfer.readError) return HttpFailure{Kind::Transport, *transfer.readError};
-  Kind kind = rc == CURLE_URL_MALFORMAT || rc == CURLE_UNSUPPORTED_PROTOCOL ? Kind::NoRequest
-                                                                            : Kind::Transport;
-  return HttpFailure{kind, Error(errorText[0] != '\0' ? errorText : curl_easy_strerror(rc))};
+  // What libcurl says may quote the server (a status line, a certificate's
+  // names): made safe for the terminal.
+  return HttpFailure{Kind::Transport, Error(sanitize(errorText[0] != '\0' ? errorText : curl_easy_strerror(rc)))};
 }
 
 }  // namespace ulvenark

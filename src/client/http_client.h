@@ -55,6 +55,9 @@ class HttpReceiver {
   virtual bool start(int status, std::string_view contentType, std::optional<std::uint64_t> length) = 0;
   // The body, free of transfer coding, in pieces as they arrive.
   virtual bool body(std::string_view chunk) = 0;
+  // Asked about once a second while the exchange waits, and often while it
+  // moves: whether the answer is still wanted at all.
+  virtual bool wanted() { return true; }
 };
 
 struct HttpFailure {
@@ -72,8 +75,9 @@ struct HttpFailure {
 // by all of them. Every exchange has 200 seconds in all; redirects are not
 // followed; no cookies are kept; proxies come from the environment;
 // certificates are checked against the system's roots (see ca_roots.h) and
-// HTTPS speaks TLS 1.2 or newer. Open connections are kept for later
-// exchanges, on any thread.
+// HTTPS speaks TLS 1.2 or newer; HTTP/1.1 is spoken. Open connections are
+// kept for later exchanges, on any thread. What the HTTP library says of a
+// failure is made safe for the terminal.
 class HttpClient {
  public:
   HttpClient();

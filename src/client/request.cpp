@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "build_config.h"
+#include "client/base_address.h"
 #include "client/capped_body.h"
 #include "client/api_key.h"
 #include "platform/system.h"
@@ -96,8 +97,12 @@ void appendEscaped(std::string& out, std::string_view text) {
 
 }  // namespace
 
+Api::Api(HttpClient& http, std::string baseAddress)
+    : http_(http), base_(std::move(baseAddress)), baseProblem_(baseAddressProblem(base_)) {}
+
 Expected<DecodedAnswer> Api::send(std::string_view method, std::string_view path,
                                   std::string_view contentType, BodySource* body) {
+  if (baseProblem_) return *baseProblem_;
   HttpRequest request{.method = method,
                       .url = base_ + "/api/v1" + std::string(path),
                       .headers = headerLines(contentType),

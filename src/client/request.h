@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,9 +16,11 @@ using Query = std::map<std::string, std::vector<std::string>, std::less<>>;
 
 // The exchange with the service's JSON interface at <baseAddress>/api/v1.
 // Every failure becomes one Error whose message reaches the user unchanged.
+// A base address that no request can be formed on is found here, once, and
+// every exchange then fails with what is wrong with it.
 class Api {
  public:
-  Api(HttpClient& http, std::string baseAddress) : http_(http), base_(std::move(baseAddress)) {}
+  Api(HttpClient& http, std::string baseAddress);
 
   // One exchange. `path` starts with "/" and is used as given; an empty
   // contentType sends no Content-Type header; `body` may be null.
@@ -34,6 +37,7 @@ class Api {
  private:
   HttpClient& http_;
   std::string base_;
+  std::optional<Error> baseProblem_;
 };
 
 // Form encoding (application/x-www-form-urlencoded) of a query.

@@ -43,7 +43,7 @@ Scanner::Result Scanner::finish(char* bytes, std::size_t size) {
   if (step(bytes, size) != Result::NeedMore) return result();
   bool numberComplete = state_ == State::Zero || state_ == State::Integer ||
                         state_ == State::Fraction || state_ == State::ExponentDigits;
-  if (numberComplete && open_.empty()) endScalar(tokenStart_, size);
+  if (numberComplete && objects_.empty()) endScalar(tokenStart_, size);
   state_ = state_ == State::Trailing || state_ == State::Done ? State::Done : State::Invalid;
   return result();
 }
@@ -140,7 +140,7 @@ void Scanner::betweenTokens(char c) {
       state_ = State::Value;
       return;
     case State::AfterValue: {
-      bool object = open_.back().object;
+      bool object = objects_.back();
       if (c == ',') {
         ++pos_;
         state_ = object ? State::Key : State::Value;
@@ -260,20 +260,24 @@ void Scanner::beforeDigit(char c) {
 }
 
 void Scanner::closeContainer() {
-  Open done = open_.back();
-  open_.pop_back();
+  objects_.pop_back();
   ++pos_;
-  note(done.start, pos_, done.covered);
+  if (options_.buildIndex) {
+    Open done = open_.back();
+    open_.pop_back();
+    note(done.start, pos_, done.covered);
+  }
   endValue();
 }
 
 bool Scanner::startValue(char c) {
-  if (open_.empty()) valueStart_ = pos_;
+  if (objects_.empty()) valueStart_ = pos_;
   switch (c) {
     case '{':
     case '[':
-      if (open_.size() == kMaxDepth) return false;
-      open_.push_back(Open{c == '{', pos_, 0});
+      if (objects_.size() == options_.maxDepth) return false;
+      objects_.push_back(c == '{');
+      if (options_.buildIndex) open_.push_back(Open{pos_, 0});
       ++pos_;
       state_ = c == '{' ? State::KeyOrClose : State::ValueOrClose;
       return true;
@@ -303,7 +307,7 @@ bool Scanner::startValue(char c) {
 }
 
 void Scanner::endValue() {
-  if (!open_.empty()) {
+  if (!objects_.empty()) {
     state_ = State::AfterValue;
     return;
   }

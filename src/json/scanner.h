@@ -6,7 +6,7 @@
 
 namespace ulvenark {
 
-// Deeper nesting than this counts as not JSON.
+// Deeper nesting than this counts as not JSON, unless a scanner is told otherwise.
 inline constexpr std::size_t kMaxDepth = 10000;
 
 // Where one value lies in a text: its first byte and one past its last.
@@ -25,9 +25,10 @@ inline constexpr std::size_t kIndexedBytes = 64;
 
 // Checks JSON text as it arrives, in one pass that can pause at any byte and
 // go on when more has come: numbers of any size and exponent, lone surrogate
-// escapes and a depth of up to kMaxDepth are all valid. Builds the SkipIndex on
-// request, and can mend each lone surrogate escape in place into \ufffd (the
-// same length), so that every string of a mended text decodes to UTF-8.
+// escapes and a depth of up to its maxDepth are all valid. Builds the SkipIndex
+// on request, and can mend each lone surrogate escape in place into \ufffd (the
+// same length), so that every string of a mended text decodes to UTF-8. Without
+// the index it holds one bit per open level.
 class Scanner {
  public:
   enum class Until {
@@ -38,6 +39,7 @@ class Scanner {
     Until until = Until::End;
     bool buildIndex = false;  // the text must stay below 4 GiB
     bool mend = false;
+    std::size_t maxDepth = kMaxDepth;
   };
   enum class Result { NeedMore, Done, Invalid };
 
@@ -79,8 +81,8 @@ class Scanner {
     Done,
     Invalid,
   };
+  // An open value, kept for the index.
   struct Open {
-    bool object;
     std::size_t start;
     std::size_t covered;  // bytes inside listed values within it
   };
@@ -107,7 +109,8 @@ class Scanner {
   Options options_;
   State state_ = State::Value;
   std::size_t pos_ = 0;
-  std::vector<Open> open_;
+  std::vector<bool> objects_;  // each open level: an object (or a list)
+  std::vector<Open> open_;     // each open level, when building the index
   std::size_t tokenStart_ = 0;
   bool stringIsKey_ = false;
   std::size_t escapeStart_ = 0;

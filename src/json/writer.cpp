@@ -11,19 +11,28 @@ namespace {
 constexpr char kHex[] = "0123456789abcdef";
 
 bool needsCare(unsigned char byte, bool escapeHtml) {
-  return byte < 0x20 || byte >= 0x80 || byte == '"' || byte == '\\' ||
+  return byte < 0x20 || byte >= 0x7F || byte == '"' || byte == '\\' ||
          (escapeHtml && (byte == '<' || byte == '>' || byte == '&'));
 }
 
+// Characters a terminal acts on, or that end a string in older JavaScript,
+// beyond the ASCII controls: DEL, the C1 controls, the line and paragraph
+// separators and the bidirectional controls. Written escaped, a reader of the
+// JSON still gets them; a terminal showing it sees plain text.
+bool escapedAlways(char32_t cp) {
+  return cp == 0x7F || (cp >= 0x80 && cp <= 0x9F) || cp == 0x061C || cp == 0x200E ||
+         cp == 0x200F || cp == 0x2028 || cp == 0x2029 || (cp >= 0x202A && cp <= 0x202E) ||
+         (cp >= 0x2066 && cp <= 0x2069);
+}
+
+void appendUnicodeEscape(std::string& out, char32_t cp) {
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(cp >> shift) & 0xf];
+}
+
 void appendCodePoint(std::string& out, char32_t cp, bool escapeHtml) {
-  if (cp >= 0x80) {
-    if (cp == U'\u2028' || cp == U'\u2029') {
-      out += cp == U'\u2028' ? "\\u2028" : "\\u2029";  // older JavaScript ends a string at these
-    } else {
-      appendUtf8(out, cp);
-    }
-    return;
-  }
+  if (escapedAlways(cp)) return appendUnicodeEscape(out, cp);
+  if (cp >= 0x80) return appendUtf8(out, cp);
   char c = static_cast<char>(cp);
   switch (c) {
     case '"': out += "\\\""; return;
@@ -36,9 +45,7 @@ void appendCodePoint(std::string& out, char32_t cp, bool escapeHtml) {
     default: break;
   }
   if (cp < 0x20 || (escapeHtml && (c == '<' || c == '>' || c == '&'))) {
-    out += "\\u00";
-    out += kHex[(cp >> 4) & 0xf];
-    out += kHex[cp & 0xf];
+    appendUnicodeEscape(out, cp);
   } else {
     out += c;
   }

@@ -15,7 +15,8 @@ struct JsonStyle {
 
 // Writes values as JSON: object keys in ascending byte order (each once, the
 // later of repeated keys), numbers exactly as received, an absent value as
-// null, U+2028 and U+2029 always escaped, and bytes that are not valid UTF-8
+// null, control characters (C0, DEL, C1), U+2028, U+2029 and the
+// bidirectional controls always escaped, and bytes that are not valid UTF-8
 // as \ufffd. The text goes to `sink` in pieces of about kPieceBytes, so a
 // value of any size is written with little memory.
 // What is still held goes out at flush(), which the user calls when done: a

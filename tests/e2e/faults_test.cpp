@@ -186,6 +186,66 @@ TEST_F(FaultsTest, BrokenAndSlowAnswers) {
   }
 }
 
+// A reply that ends inside its header, or that is no HTTP/1.1 answer at all,
+// is a failure to reach the service, named with the address, and no answer
+// of some status. Each fails at once, though the server keeps the
+// connection open where it can.
+TEST(BrokenReplies, FailBeforeAnAnswerNamingTheAddress) {
+  const std::string mcpRequest = R"({"jsonrpc":"2.0","id":5,"method":"tools/call"})" "\n";
+  struct Case {
+    const char* name;
+    std::string reply;
+    bool close;         // the server closes the connection after it
+    std::string cause;  // after "could not reach <address>: "
+  } cases[] = {
+      {"closed after the status line", "HTTP/1.1 200 OK\r\n", true,
+       "the connection closed inside the answer's header"},
+      {"closed after a header", "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n", true,
+       "the connection closed inside the answer's header"},
+      {"closed after the length", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n", true,
+       "transfer closed with 5 bytes remaining to read"},
+      {"SSH banner", "SSH-2.0-OpenSSH_9.2p1 Debian-2\r\n", false, "Received HTTP/0.9 when not allowed"},
+      {"SMTP greeting", "220 mail.example ESMTP\r\n", false, "Received HTTP/0.9 when not allowed"},
+      {"TLS alert", std::string("\x15\x03\x01\x00\x02\x02\x46", 7), false,
+       "Received HTTP/0.9 when not allowed"},
+      {"HTTP/2 status line", "HTTP/2 200\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}",
+       false, "Unsupported HTTP version (2.0) in response"},
+      {"status abc", "HTTP/1.1 abc OK\r\nContent-Length: 2\r\n\r\n{}", false,
+       "Unsupported HTTP version in response"},
+      {"status 99", "HTTP/1.1 99 Odd\r\nContent-Length: 2\r\n\r\n{}", false,
+       "Unsupported response code in HTTP response"},
+      {"conflicting lengths",
+       "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\n{}",
+       false, "the answer's Content-Length headers disagree"},
+      {"conflicting lengths in one header",
+       "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2, 3\r\n\r\n{}", false,
+       "the answer's Content-Length headers disagree"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawServer server([&](int fd) {
+      receiveHeader(fd);
+      if (write(fd, c.reply.data(), c.reply.size()) < 0 || c.close) return;
+      receive(fd, std::size_t{1} << 20);  // until the client closes the connection
+    });
+    Invocation how;
+    how.env["ULVENARK_URL"] = server.baseUrl();
+    how.timeLimit = 30s;  // the client's own is 200 s
+    how.args = {"email", "a.example"};
+    Result r = run(how);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "a.example: could not reach " + server.baseUrl() + ": " + c.cause + "\n");
+
+    how.args = {"mcp"};
+    how.stdinText = mcpRequest;
+    r = run(how);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, mcpError("could not reach Ulvenark"));
+    EXPECT_EQ(r.err, "");
+  }
+}
+
 TEST_F(FaultsTest, UploadCutWhileTheFileIsSent) {
   TempDir dir;
   std::string path = dir.write("big.bin", "");

@@ -1,12 +1,20 @@
 #include "bridge/relay.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <future>
+#include <mutex>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "bridge/bridge.h"
+#include "raw_server.h"
 #include "stand_in.h"
 
 namespace ulvenark {
@@ -146,20 +154,99 @@ TEST_F(RelayTest, EventLineOverTheCapCutsTheStream) {
 
 TEST_F(RelayTest, FailuresBeforeAnAnswer) {
   EXPECT_EQ(relayTo("http://127.0.0.1:1").error, "could not reach Ulvenark");
+}
 
-  // An address that cannot be parsed gives the client's own words for it.
-  const std::string malformed = "http://exa mple";
-  class Ignore final : public HttpReceiver {
-    bool start(int, std::string_view, std::optional<std::uint64_t>) override { return true; }
-    bool body(std::string_view) override { return true; }
-  } ignore;
-  std::optional<HttpFailure> failure = http.exchange({.method = "POST", .url = malformed + "/mcp", .headers = {}}, ignore);
-  ASSERT_TRUE(failure);
-  ASSERT_EQ(failure->kind, HttpFailure::Kind::NoRequest);
-  Outcome outcome = relayTo(malformed);
-  EXPECT_EQ(outcome.error, failure->cause.message());
-  EXPECT_TRUE(outcome.answers.empty());
-  EXPECT_TRUE(service.requests().empty());
+// A relay whose answer queue is closed (its bridge has failed) ends its
+// exchange at once, whether the answer's header has come or not, rather than
+// reading what it can no longer deliver until the time limit.
+TEST_F(RelayTest, AClosedQueueEndsTheExchangeAtOnce) {
+  struct Case {
+    const char* what;
+    std::string sent;  // before the server holds the connection open
+  } cases[] = {
+      {"no answer yet", ""},
+      {"an open event stream", "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\n\r\ndata: {}\n"},
+      {"a JSON body under way", "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n{\"a\":"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::mutex lock;
+    std::condition_variable changed;
+    bool requested = false;
+    bool released = false;
+    e2e::RawServer server([&](int fd) {
+      e2e::Incoming in(fd);
+      e2e::receiveRequest(in);
+      write(fd, c.sent.data(), c.sent.size());
+      std::unique_lock hold(lock);
+      requested = true;
+      changed.notify_all();
+      changed.wait_for(hold, 60s, [&] { return released; });
+    });
+    AnswerQueue answers(16);
+    std::future<std::optional<Error>> outcome =
+        std::async(std::launch::async, [&] { return relay(http, server.baseUrl(), kMessage, answers); });
+    {
+      std::unique_lock hold(lock);
+      ASSERT_TRUE(changed.wait_for(hold, 10s, [&] { return requested; }));
+    }
+    answers.close();
+    bool ended = outcome.wait_for(5s) == std::future_status::ready;
+    {
+      std::lock_guard hold(lock);
+      released = true;
+      changed.notify_all();
+    }
+    ASSERT_TRUE(ended) << "the relay went on reading";
+    EXPECT_FALSE(outcome.get()) << "an error for a queue no one reads";
+  }
+}
+
+// When another relay (or the writer) fails, the bridge ends without waiting
+// for the relays still reading answers it will never write.
+TEST_F(RelayTest, AFailedBridgeDoesNotWaitForRelaysUnderWay) {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool requested = false;
+  bool released = false;
+  e2e::RawServer server([&](int fd) {
+    e2e::Incoming in(fd);
+    e2e::receiveRequest(in);
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\n\r\n";
+    write(fd, head.data(), head.size());
+    std::unique_lock hold(lock);
+    requested = true;
+    changed.notify_all();
+    changed.wait_for(hold, 60s, [&] { return released; });
+  });
+  Relay slowOrBroken = [&](std::string_view message, AnswerQueue& answers) -> std::optional<Error> {
+    if (message == "slow") return relay(http, server.baseUrl(), message, answers);
+    std::unique_lock hold(lock);
+    changed.wait_for(hold, 10s, [&] { return requested; });
+    throw std::runtime_error("the relay broke");
+  };
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(write(fds[1], "slow\nbroken\n", 12), 12);
+  close(fds[1]);
+  StringWriter out;
+  std::future<std::string> outcome = std::async(std::launch::async, [&]() -> std::string {
+    try {
+      bridge(fds[0], out, slowOrBroken);
+      return "returned";
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+  });
+  bool ended = outcome.wait_for(10s) == std::future_status::ready;
+  {
+    std::lock_guard hold(lock);
+    released = true;
+    changed.notify_all();
+  }
+  ASSERT_TRUE(ended) << "the bridge waited for the relay under way";
+  EXPECT_EQ(outcome.get(), "the relay broke");
+  // The reading end stays open: the bridge's reading flow may still hold it.
 }
 
 }  // namespace

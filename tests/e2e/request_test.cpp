@@ -1,4 +1,5 @@
 #include "client/request.h"
+#include "bridge/relay.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -198,15 +199,27 @@ TEST_F(RequestTest, UnreachableServiceNamesTheBaseAddressAndTheCause) {
   EXPECT_FALSE(error.isApi());
 }
 
-TEST_F(RequestTest, NoRequestFromAMalformedAddressGivesTheBareReason) {
+// An address no request can be formed on is told before any is tried, the
+// same way for requests and the relay, naming where it came from.
+TEST_F(RequestTest, WrongBaseAddressesAreNamedWithWhatIsWrong) {
   struct Case {
     std::string base;
     std::string message;
   };
   const Case cases[] = {
-      {"http://[::1", "Bad IPv6 address"},
-      {"127.0.0.1:1", "Unsupported URL scheme"},  // a scheme is never guessed
-      {"ftp://127.0.0.1:1", "Protocol \"ftp\" not supported or disabled in libcurl"},
+      {"127.0.0.1:8787", R"(ULVENARK_URL "127.0.0.1:8787" needs http:// or https://)"},
+      {"localhost", R"(ULVENARK_URL "localhost" needs http:// or https://)"},
+      {"", R"(ULVENARK_URL "" needs http:// or https://)"},
+      {"ftp://127.0.0.1:1", R"(ULVENARK_URL "ftp://127.0.0.1:1" needs http:// or https://)"},
+      {"httpx://127.0.0.1:1", R"(ULVENARK_URL "httpx://127.0.0.1:1" needs http:// or https://)"},
+      {"http:/127.0.0.1:1", R"(ULVENARK_URL "http:/127.0.0.1:1" needs http:// or https://)"},
+      {"http://", R"(ULVENARK_URL "http://" is not a valid address: No host part in the URL)"},
+      {"https://:8787", R"(ULVENARK_URL "https://:8787" is not a valid address: No host part in the URL)"},
+      {"http://[::1", R"(ULVENARK_URL "http://[::1" is not a valid address: Bad IPv6 address)"},
+      {"http://127.0.0.1:99999",
+       R"(ULVENARK_URL "http://127.0.0.1:99999" is not a valid address: Port number was not a decimal number between 0 and 65535)"},
+      {"http://exa mple", R"(ULVENARK_URL "http://exa mple" is not a valid address: Bad hostname)"},
+      {"\x1b]52;c;eA==\x07x", "ULVENARK_URL \"]52;c;eA==x\" needs http:// or https://"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.base);
@@ -214,7 +227,29 @@ TEST_F(RequestTest, NoRequestFromAMalformedAddressGivesTheBareReason) {
     ASSERT_FALSE(answer);
     EXPECT_EQ(answer.error().message(), c.message);
     EXPECT_EQ(answer.error().cause(), nullptr);
+
+    AnswerQueue answers(1);
+    std::optional<Error> relayed = relay(http, c.base, R"({"id":1})", answers);
+    ASSERT_TRUE(relayed);
+    EXPECT_EQ(relayed->message(), c.message);
   }
+  // Letter case does not matter in a scheme.
+  standIn.setReply("GET", "/api/v1/account", {.body = "{}"});
+  std::string base = standIn.baseUrl();
+  EXPECT_TRUE(Api(http, "HTTP" + base.substr(4)).get("/account"));
+  EXPECT_EQ(onlyRequest().path, "/api/v1/account");
+}
+
+// The line for each argument keeps its place and form; nothing is sent.
+TEST_F(RequestTest, WrongBaseAddressEndsEachCheckWithItsLine) {
+  e2e::Invocation how;
+  how.args = {"lookup", "203.0.113.9", "a.example"};
+  how.env["ULVENARK_URL"] = "127.0.0.1:8787/";
+  e2e::Result r = e2e::run(how);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  const std::string wrong = R"(ULVENARK_URL "127.0.0.1:8787" needs http:// or https://)";
+  EXPECT_EQ(r.err, "203.0.113.9: " + wrong + "\na.example: " + wrong + "\n");
 }
 
 TEST_F(RequestTest, LineBreakInTheKeyFormsNoRequest) {

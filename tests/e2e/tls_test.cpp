@@ -116,5 +116,33 @@ TEST(TlsTest, ServerOfferingNothingNewerThanTls11IsRefused) {
   EXPECT_TRUE(server.requests().empty());
 }
 
+// The HTTP library's words may quote the server's certificate: a subject
+// name holding terminal controls (the clipboard, a cleared screen) reaches
+// standard error only as plain text.
+TEST(TlsTest, CertificateNamesInErrorsAreMadeSafe) {
+  SKIP_FOR_WINDOWS("Windows' TLS under Wine is not OpenSSL's");
+  TempDir folder;
+  const std::string certificate = folder.path() + "/cert.pem";
+  const std::string key = folder.path() + "/key.pem";
+  // Without another name, the subject's common name is the one checked, and
+  // so the one quoted.
+  const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -utf8 -keyout " + key +
+                              " -out " + certificate +
+                              " -subj \"$(printf '/CN=\\033]52;c;ZXZpbA==\\007\\033[2Jevil\\302\\233')\""
+                              " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  standin::StandIn server(standin::Tls{.certificateFile = certificate, .privateKeyFile = key});
+  ASSERT_TRUE(server.start());
+  Invocation how;
+  how.env["SSL_CERT_FILE"] = certificate;
+  Result r = email(server, how);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "a.example: could not reach " + server.baseUrl() +
+                       ": SSL: certificate subject name ']52;c;ZXZpbA==[2Jevil' does not match target host "
+                       "name '127.0.0.1'\n");
+  EXPECT_TRUE(server.requests().empty());
+}
+
 }  // namespace
 }  // namespace ulvenark::e2e

@@ -86,9 +86,15 @@ TEST(McpMessageTest, MessageIdIsTheRawTopLevelMember) {
       {R"({"id":1)", ""},
       {"not json", ""},
       {R"({"idx":1,"i":2})", ""},
+      {R"({"a":)" + nested(10'001) + R"(,"id":9})", "9"},
+      {R"({"id":4,"a":)" + nested(200'000) + "}", "4"},
+      {R"({"id":4,"a":[[{"b":[]]]})", ""},
+      {R"({"id":4,"a":)" + nested(200'000) + "]}", ""},
+      {R"({"id":4,"a":)" + std::string(200'000, '[') + "}", ""},
+      {R"({"id":4,"a":)" + std::string(20'000, '[') + std::string(19'999, ']') + "}}", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(messageId(c.message), c.id) << c.message;
+    EXPECT_EQ(messageId(c.message), c.id) << c.message.substr(0, 40);
   }
 }
 

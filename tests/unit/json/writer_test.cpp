@@ -76,8 +76,17 @@ TEST(JsonWriter, StringEscapes) {
        R"("\u003ca href\u003e\u0026amp;")"},
       {"quote and backslash", "say \"a\\b\"", R"("say \"a\\b\"")", R"("say \"a\\b\"")"},
       {"short escapes", "\n\r\t\b\f", R"("\n\r\t\b\f")", R"("\n\r\t\b\f")"},
-      {"other controls in lower-case hex", std::string("\0\x01\x1b\x1f\x7f", 5),
-       "\"\\u0000\\u0001\\u001b\\u001f\x7f\"", "\"\\u0000\\u0001\\u001b\\u001f\x7f\""},
+      {"other controls and DEL in lower-case hex", std::string("\0\x01\x1b\x1f\x7f", 5),
+       R"("\u0000\u0001\u001b\u001f\u007f")", R"("\u0000\u0001\u001b\u001f\u007f")"},
+      {"C1 controls, first, CSI and last", "\xc2\x80\xc2\x9b" "2J\xc2\x9f", R"("\u0080\u009b2J\u009f")",
+       R"("\u0080\u009b2J\u009f")"},
+      {"bidirectional controls", "\xd8\x9c\xe2\x80\x8e\xe2\x80\x8f\xe2\x80\xaa\xe2\x80\xae\xe2\x81\xa6\xe2\x81\xa9",
+       R"("\u061c\u200e\u200f\u202a\u202e\u2066\u2069")",
+       R"("\u061c\u200e\u200f\u202a\u202e\u2066\u2069")"},
+      {"neighbours of the escaped ranges raw",
+       "\xc2\xa0\xd8\x9b\xe2\x80\x8d\xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa",
+       "\"\xc2\xa0\xd8\x9b\xe2\x80\x8d\xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa\"",
+       "\"\xc2\xa0\xd8\x9b\xe2\x80\x8d\xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa\""},
       {"line and paragraph separators", "a\xe2\x80\xa8" "b\xe2\x80\xa9", R"("a\u2028b\u2029")",
        R"("a\u2028b\u2029")"},
       {"valid UTF-8 raw", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\xef\xbf\xbd",
@@ -98,6 +107,16 @@ TEST(JsonWriter, StringEscapes) {
     EXPECT_EQ(toJson(Value::string(c.text), kCompact), c.plain);
     EXPECT_EQ(toJson(Value::string(c.text), kHtml), c.html);
   }
+}
+
+TEST(JsonWriter, EscapesInTheAnswerComeOutEscapedAgain) {
+  // An answer may spell these characters as escapes itself: a reader gets
+  // them back, a terminal never sees them raw, in keys as in values.
+  std::optional<Value> v = decodeJson(R"({"\u009b2J":"\u001b]52;c;x\u0007\u009b\u202e\u007f"})");
+  ASSERT_TRUE(v);
+  const std::string written = R"({"\u009b2J":"\u001b]52;c;x\u0007\u009b\u202e\u007f"})";
+  EXPECT_EQ(toJson(*v, kCompact), written);
+  EXPECT_EQ(toJson(*v, kHtml), written);
 }
 
 TEST(JsonWriter, KeysAreEscapedLikeStrings) {
