@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "raw_server.h"
+#include "files.h"
 #include "service_fixture.h"
 
 namespace ulvenark::e2e {
@@ -46,12 +47,6 @@ std::string listing(const std::string& folder) {
     names += entry.path().filename().string() + " ";
   }
   return names;
-}
-
-std::string readFile(const std::string& path) {
-  std::ostringstream text;
-  text << std::ifstream(path, std::ios::binary).rdbuf();
-  return text.str();
 }
 
 class FaultsTest : public ServiceTest {

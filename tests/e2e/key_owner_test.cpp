@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "files.h"
 #include "service_fixture.h"
 
 namespace ulvenark::e2e {
@@ -20,17 +21,6 @@ namespace fs = std::filesystem;
 const std::string kKey = "ulv_" + std::string(64, 'k');
 const std::string kOtherKey = "ulv_" + std::string(64, 'o');
 constexpr uid_t kNobody = 65534;
-
-std::string readFile(const std::string& path) {
-  std::ostringstream text;
-  text << std::ifstream(path, std::ios::binary).rdbuf();
-  return text.str();
-}
-
-unsigned modeOf(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
 
 // Another user's files can be made only by the administrator.
 #define SKIP_UNLESS_ROOT()                                                          \

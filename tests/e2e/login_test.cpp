@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "files.h"
 #include "service_fixture.h"
 
 namespace ulvenark::e2e {
@@ -31,17 +32,6 @@ bool showsKey(const Result& r) {
 }
 
 std::string keyPath(const TempDir& home) { return home.path() + "/.config/ulvenark/key"; }
-
-std::string readFile(const std::string& path) {
-  std::ostringstream text;
-  text << std::ifstream(path, std::ios::binary).rdbuf();
-  return text.str();
-}
-
-unsigned modeOf(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
 
 // The key file holds exactly the key and a line feed, in an owner-only folder
 // and file, with no temporary file left beside it.
