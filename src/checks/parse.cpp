@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "client/text_input.h"
@@ -46,7 +47,7 @@ Columns columnsOf(const Value& columns) {
 
 struct Cell {
   std::size_t column;
-  std::string text;
+  Value value;  // its str() is not empty
 };
 
 // The record's cells that are not empty, in column order. Its fields are put
@@ -65,45 +66,81 @@ std::vector<Cell> cellsOf(const Value& record, const Columns& columns) {
     auto last = std::upper_bound(first, columns.byKey.end(), key,
                                  [&columns](std::string_view k, std::size_t place) { return k < columns.keyOf(place); });
     if (first == last) continue;
-    std::string text = str(memberAt(fields, keys[i]).value);
-    if (text.empty()) continue;
-    for (auto place = first; place != last; ++place) cells.push_back({*place, text});
+    Value value = memberAt(fields, keys[i]).value;
+    if (shownSize(value) == 0) continue;
+    for (auto place = first; place != last; ++place) cells.push_back({*place, value});
   }
   std::ranges::sort(cells, std::less<>(), &Cell::column);
   return cells;
 }
 
+// Hands `each` the pieces of shown() of a value ("<nil>" when absent).
+void eachPieceOrNil(const Value& value, const std::function<void(std::string_view)>& each) {
+  if (value.isAbsent()) {
+    each("<nil>");
+  } else {
+    eachShownPiece(value, each);
+  }
+}
+
+// csvCell of shown() of a value, written as it is read: a first reading finds
+// whether it starts a formula and needs quotes.
+void writeCsvCell(Line& row, const Value& value) {
+  bool first = true;
+  bool formula = false;
+  bool quoted = false;
+  eachPieceOrNil(value, [&](std::string_view piece) {
+    if (piece.empty()) return;
+    if (std::exchange(first, false)) formula = std::string_view("=+-@").find(piece.front()) != std::string_view::npos;
+    quoted = quoted || piece.find_first_of(",\"\n") != std::string_view::npos;
+  });
+  if (quoted) row.text("\"");
+  if (formula) row.text("'");
+  eachPieceOrNil(value, [&](std::string_view piece) {
+    for (std::size_t quote; quoted && (quote = piece.find('"')) != std::string_view::npos;) {
+      row.text(piece.substr(0, quote + 1)).text("\"");
+      piece.remove_prefix(quote + 1);
+    }
+    row.text(piece);
+  });
+  if (quoted) row.text("\"");
+}
+
 void showTable(Output& io, const Columns& columns, const Value& records) {
   BufferedWriter table(io.out());
-  std::string row = "line,";
+  std::string header = "line,";
   for (std::size_t i = 0; i < columns.shown.size(); ++i) {
-    if (i > 0) row += ',';
-    row += csvCell(columns.shown[i].name);
+    if (i > 0) header += ',';
+    header += csvCell(columns.shown[i].name);
   }
-  table.write(row + "\n");
+  table.write(header + "\n");
   for (const Value& record : records.items()) {
     // The line number is a cell like any other: text from the network must
     // not break the table or start a formula.
-    row = csvCell(shown(record["line"])) + ",";
+    Line row(io, table);
+    writeCsvCell(row, record["line"]);
+    row.text(",");
     std::vector<Cell> cells = cellsOf(record, columns);
     auto cell = cells.begin();
     for (std::size_t i = 0; i < columns.shown.size(); ++i) {
-      if (i > 0) row += ',';
-      if (cell != cells.end() && cell->column == i) row += csvCell((cell++)->text);
+      if (i > 0) row.text(",");
+      if (cell != cells.end() && cell->column == i) writeCsvCell(row, (cell++)->value);
     }
-    table.write(row + "\n");
+    row.end();
   }
 }
 
 void showRecords(Output& io, const Value& answer, const Columns& columns, const Value& records) {
-  io.out().write(str(answer["format"]) + ", " + shown(answer["lines"]) + " lines\n");
+  Line(io).shown(answer["format"]).text(", ").shownOrNil(answer["lines"]).text(" lines").end();
   for (const Value& record : records.items()) {
-    std::string pairs;
+    Line line(io);
+    line.shownOrNil(record["line"]).text("  ");
+    bool first = true;
     for (const Cell& cell : cellsOf(record, columns)) {
-      if (!pairs.empty()) pairs += "  ";
-      pairs += styled("2", columns.shown[cell.column].name + "=", io.colorOn()) + cell.text;
+      if (!std::exchange(first, false)) line.text("  ");
+      line.style("2").text(columns.shown[cell.column].name).text("=").plain().shown(cell.value);
     }
-    io.out().write(shown(record["line"]) + "  " + pairs + "\n");
+    line.end();
   }
 }
 

@@ -153,7 +153,7 @@ class Wrapper {
 Line& Line::text(std::string_view text) {
   if (text.size() >= kShownPiece) {
     flush();
-    io_.out().write(text);
+    out_.write(text);
     return *this;
   }
   text_ += text;
@@ -200,7 +200,7 @@ void Line::end(std::string_view ending) {
 }
 
 void Line::flush() {
-  if (!text_.empty()) io_.out().write(text_);
+  if (!text_.empty()) out_.write(text_);
   text_.clear();
 }
 

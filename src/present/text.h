@@ -24,7 +24,9 @@ std::string upperCase(std::string_view word);
 // that a long value is never held whole.
 class Line {
  public:
-  explicit Line(Output& io) : io_(io) {}
+  explicit Line(Output& io) : io_(io), out_(io.out()) {}
+  // Written to `out` rather than to io.out(), such as a buffer of many lines.
+  Line(Output& io, Writer& out) : io_(io), out_(out) {}
   Line(const Line&) = delete;
   Line& operator=(const Line&) = delete;
   Line& text(std::string_view text);
@@ -47,6 +49,7 @@ class Line {
   void flush();
 
   Output& io_;
+  Writer& out_;
   std::string text_;
 };
 
