@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "json_values.h"
+#include "present/display.h"
 
 namespace ulvenark {
 namespace {
@@ -73,6 +74,21 @@ TEST(ShowParse, CsvTable) {
             "\"3,4\",'=cmd,,\n");
   EXPECT_EQ(render(Value::object({{"records", Value::array({record(n("5"), Value())})}}), true),
             "line,\n5,\n");
+}
+
+// Cells are written as csvCell writes the text, for long values that go out
+// in pieces too.
+TEST(ShowParse, CsvCellsOfLongValues) {
+  const std::string longText = std::string(70'000, 'x') + "\"" + std::string(70'000, '\xff') + "\"";
+  for (const std::string& text : {"=" + longText, "@" + std::string(100'000, 'y'), longText + ","}) {
+    std::string raw = text;
+    for (std::size_t at = 0; (at = raw.find('"', at)) != std::string::npos; at += 2) raw.insert(at, "\\");
+    Value value = *decodeJson("\"" + raw + "\"");
+    Value answer = Value::object({{"columns", Value::array({s("c")})},
+                                  {"records", Value::array({record(value, Value::object({{"c", value}}))})}});
+    std::string cell = csvCell(str(value));
+    EXPECT_EQ(render(answer, true), "line,c\n" + cell + "," + cell + "\n") << text.substr(0, 10);
+  }
 }
 
 TEST(ShowParse, PlainViewLeavesOutEmptyPairs) {
