@@ -173,3 +173,8 @@ shape('escaped-finding', sub {
 shape('invalid-field', sub {
   print {$_[0]} '{"format":"f","lines":1,"columns":["a"],"records":[{"line":1,"fields":{"a":"', $invalid, '"}}]}';
 });
+
+# account's plan.
+shape('invalid-plan', sub {
+  print {$_[0]} '{"plan":"', $invalid, '","remaining":5,"daily_limit":10,"credits":0}';
+});

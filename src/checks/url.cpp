@@ -16,7 +16,7 @@ constexpr int kMaxPolls = 20;
 constexpr std::chrono::seconds kPollPause{3};
 
 bool running(const Expected<DecodedAnswer>& result) {
-  return result && str(result.value()["status"]) == "running";
+  return result && shownIs(result.value()["status"], "running");
 }
 
 }  // namespace
