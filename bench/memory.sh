@@ -65,7 +65,7 @@ measure() {
 all_shapes="repeated-key short-keys invalid-key long-keys-repeated invalid-strings escaped-strings
   escaped-name name-object invalid-owner plain-owner long-summary invalid-verdict escaped-indicator
   invalid-source invalid-url escaped-final-url escaped-level invalid-target invalid-scope invalid-file
-  escaped-rule invalid-domain invalid-logs-verdict escaped-finding invalid-field invalid-plan"
+  escaped-rule invalid-domain invalid-logs-verdict escaped-finding invalid-field invalid-plan invalid-column"
 for shape in ${SHAPES:-$all_shapes}; do
   case $shape in
     *-owner | invalid-verdict | escaped-indicator | invalid-source) measure "$shape" lookup lookup 203.0.113.9 ;;
@@ -78,7 +78,7 @@ for shape in ${SHAPES:-$all_shapes}; do
     escaped-rule) measure "$shape" file file "$work/input.log" ;;
     invalid-domain) measure "$shape" email email example.test ;;
     invalid-logs-verdict | escaped-finding) measure "$shape" logs/analyze logs "$work/input.log" ;;
-    invalid-field) measure "$shape" logs/parse parse "$work/input.log" ;;
+    invalid-field | invalid-column) measure "$shape" logs/parse parse "$work/input.log" ;;
     invalid-plan) ULVENARK_API_KEY=bench-key measure "$shape" account account ;;
     escaped-name | name-object | invalid-strings | escaped-strings)
       measure "$shape" threat-level threat-level

@@ -178,3 +178,8 @@ shape('invalid-field', sub {
 shape('invalid-plan', sub {
   print {$_[0]} '{"plan":"', $invalid, '","remaining":5,"daily_limit":10,"credits":0}';
 });
+
+# parse's column name, on the header of the table.
+shape('invalid-column', sub {
+  print {$_[0]} '{"format":"f","lines":1,"columns":["', $invalid, '"],"records":[{"line":1,"fields":{}}]}';
+});

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "client/text_input.h"
+#include "json/strings.h"
 #include "present/display.h"
 #include "present/progress.h"
 #include "present/text.h"
@@ -16,32 +17,91 @@ namespace ulvenark {
 
 namespace {
 
-// A column as the table shows it: its name for the header (sanitised) and
-// the key of a record's field for it (its display form as received, with
-// bytes that are not UTF-8 as U+FFFD, as keys are compared). Worked out once
-// per column, not once per record.
+// Columns named by strings longer than this are read from the answer each
+// time they are needed rather than held three times over.
+constexpr std::size_t kHeldName = 4096;  // raw bytes
+
+// A column as the table shows it: its name for the header (str()) and the key
+// of a record's field for it (its display form as received, with bytes that
+// are not UTF-8 as U+FFFD, as keys are compared). Worked out once per column,
+// not once per record, unless the column is a long string: then both are
+// read from `value` when needed.
 struct Column {
+  Value value;
+  bool held = true;
   std::string name;
   std::string key;
 };
+
+// A column's key, or a field's, a byte at a time.
+class KeyBytes {
+ public:
+  explicit KeyBytes(std::string_view text) : text_(text) {}
+  explicit KeyBytes(const Column& column)
+      : text_(column.key), mended_(column.held ? std::string_view() : inner(column.value.raw())), read_(!column.held) {}
+
+  // The next byte, or -1 at the end.
+  int next() {
+    if (read_) return mended_.next();
+    return at_ < text_.size() ? static_cast<unsigned char>(text_[at_++]) : -1;
+  }
+
+ private:
+  static std::string_view inner(std::string_view quoted) { return quoted.substr(1, quoted.size() - 2); }
+
+  std::string_view text_;
+  std::size_t at_ = 0;
+  MendedReader mended_{std::string_view()};
+  bool read_ = false;
+};
+
+// Byte order of two keys, as std::string compares them.
+int compareKeys(KeyBytes a, KeyBytes b) {
+  while (true) {
+    int x = a.next();
+    int y = b.next();
+    if (x != y) return x < y ? -1 : 1;
+    if (x < 0) return 0;
+  }
+}
 
 // The columns, and their places in order of their keys: a record's field
 // finds the columns it fills by a search.
 struct Columns {
   std::vector<Column> shown;
   std::vector<std::size_t> byKey;
-  std::string_view keyOf(std::size_t place) const { return shown[place].key; }
+
+  int compare(std::size_t place, std::string_view key) const {
+    const Column& column = shown[place];
+    if (column.held) return std::string_view(column.key).compare(key);
+    return compareKeys(KeyBytes(column), KeyBytes(key));
+  }
+  bool before(std::size_t a, std::size_t b) const {
+    if (shown[a].held && shown[b].held) return shown[a].key < shown[b].key;
+    return compareKeys(KeyBytes(shown[a]), KeyBytes(shown[b])) < 0;
+  }
+  // The column's name, as text or read from the answer.
+  void writeName(Line& line, std::size_t place) const {
+    if (shown[place].held) {
+      line.text(shown[place].name);
+    } else {
+      line.shown(shown[place].value);
+    }
+  }
 };
 
 Columns columnsOf(const Value& columns) {
   Columns out;
   for (const Value& column : columns.items()) {
-    std::string key;
-    appendValidUtf8(key, displayForm(column));
-    out.shown.push_back({str(column), std::move(key)});
+    Column shown{.value = column, .held = !column.isString() || column.raw().size() <= kHeldName};
+    if (shown.held) {
+      appendValidUtf8(shown.key, displayForm(column));
+      shown.name = str(column);
+    }
+    out.shown.push_back(std::move(shown));
     out.byKey.push_back(out.byKey.size());
   }
-  std::ranges::stable_sort(out.byKey, std::less<>(), [&out](std::size_t place) { return out.keyOf(place); });
+  std::ranges::stable_sort(out.byKey, [&out](std::size_t a, std::size_t b) { return out.before(a, b); });
   return out;
 }
 
@@ -62,9 +122,9 @@ std::vector<Cell> cellsOf(const Value& record, const Columns& columns) {
   for (std::size_t i = 0; i < keys.size(); ++i) {
     std::string_view key = keys.text(i);
     auto first = std::lower_bound(columns.byKey.begin(), columns.byKey.end(), key,
-                                  [&columns](std::size_t place, std::string_view k) { return columns.keyOf(place) < k; });
+                                  [&columns](std::size_t place, std::string_view k) { return columns.compare(place, k) < 0; });
     auto last = std::upper_bound(first, columns.byKey.end(), key,
-                                 [&columns](std::string_view k, std::size_t place) { return k < columns.keyOf(place); });
+                                 [&columns](std::string_view k, std::size_t place) { return columns.compare(place, k) > 0; });
     if (first == last) continue;
     Value value = memberAt(fields, keys[i]).value;
     if (shownSize(value) == 0) continue;
@@ -108,12 +168,13 @@ void writeCsvCell(Line& row, const Value& value) {
 
 void showTable(Output& io, const Columns& columns, const Value& records) {
   BufferedWriter table(io.out());
-  std::string header = "line,";
+  Line header(io, table);
+  header.text("line,");
   for (std::size_t i = 0; i < columns.shown.size(); ++i) {
-    if (i > 0) header += ',';
-    header += csvCell(columns.shown[i].name);
+    if (i > 0) header.text(",");
+    writeCsvCell(header, columns.shown[i].value);
   }
-  table.write(header + "\n");
+  header.end();
   for (const Value& record : records.items()) {
     // The line number is a cell like any other: text from the network must
     // not break the table or start a formula.
@@ -138,7 +199,9 @@ void showRecords(Output& io, const Value& answer, const Columns& columns, const 
     bool first = true;
     for (const Cell& cell : cellsOf(record, columns)) {
       if (!std::exchange(first, false)) line.text("  ");
-      line.style("2").text(columns.shown[cell.column].name).text("=").plain().shown(cell.value);
+      line.style("2");
+      columns.writeName(line, cell.column);
+      line.text("=").plain().shown(cell.value);
     }
     line.end();
   }

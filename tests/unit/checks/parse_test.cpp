@@ -91,6 +91,26 @@ TEST(ShowParse, CsvCellsOfLongValues) {
   }
 }
 
+// Columns of long names find their fields as short ones do: by the text the
+// key stands for, escapes read and bytes that are not UTF-8 as U+FFFD.
+TEST(ShowParse, LongColumnNamesFindTheirFields) {
+  std::string escaped = "k";
+  std::string plain = "k";
+  for (int i = 0; i < 5000; ++i) {
+    escaped += "\\u00e9";
+    plain += "\u00e9";
+  }
+  const std::string name = plain + "\xef\xbf\xbd";
+  std::optional<Value> answer =
+      decodeJson("{\"columns\":[\"" + escaped + "\\u0000\xff\",\"a\",\"" + escaped +
+                 "x\"],\"records\":[{\"line\":1,\"fields\":{\"" + plain + "\\u0000\xef\xbf\xbd\":\"v1\",\"a\":\"v2\",\"" +
+                 plain + "\":\"v3\"}}]}");
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(render(*answer, true), "line," + name + ",a," + plain + "x\n1,v1,v2,\n");
+  EXPECT_EQ(render(*answer, false, true),
+            ", <nil> lines\n1  \x1b[2m" + name + "=\x1b[0mv1  \x1b[2ma=\x1b[0mv2\n");
+}
+
 TEST(ShowParse, PlainViewLeavesOutEmptyPairs) {
   EXPECT_EQ(render(kAnswer, false),
             "combined, 4 lines\n"
