@@ -172,7 +172,11 @@ void showTable(Output& io, const Columns& columns, const Value& records) {
   header.text("line,");
   for (std::size_t i = 0; i < columns.shown.size(); ++i) {
     if (i > 0) header.text(",");
-    writeCsvCell(header, columns.shown[i].value);
+    if (columns.shown[i].held) {
+      header.text(csvCell(columns.shown[i].name));
+    } else {
+      writeCsvCell(header, columns.shown[i].value);
+    }
   }
   header.end();
   for (const Value& record : records.items()) {
