@@ -11,11 +11,13 @@ namespace {
 
 constexpr std::size_t kTargetsShown = 5;
 
-// "Level <level>" in the level's style. Only a short value can have a style
-// of its own (no text of more than 16 bytes reads as one byte), so a long
-// one is never copied.
+// "Level <level>" in the level's style. Only a value whose display form is
+// one byte has a style of its own, and none whose raw text is longer than
+// kStyledRaw is (one escape is the most a byte takes), so a long value is
+// never copied.
 Line& levelText(Line& line, const Value& level) {
-  std::string_view style = levelStyle(level.raw().size() <= 16 ? displayForm(level) : "");
+  constexpr std::size_t kStyledRaw = 16;
+  std::string_view style = levelStyle(level.raw().size() <= kStyledRaw ? displayForm(level) : "");
   return line.style(style).text("Level ").shownOrNil(level).plain();
 }
 
