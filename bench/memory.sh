@@ -18,6 +18,7 @@ work=$(mktemp -d)
 trap 'if [ -n "${SERVER_PID:-}" ]; then kill "$SERVER_PID" 2>/dev/null; fi; rm -rf "$work"' EXIT
 mkdir -p "$work/shapes"
 perl bench/lib/memory_shapes.pl "$work/shapes"
+echo 'a log line' >"$work/input.log"
 echo '{"level":4,"name":"Calm","pressure":1,"indicator":"x","verdict":"clean","status":"done","summary":"s"}' >"$work/tiny.json"
 unset http_proxy https_proxy HTTPS_PROXY all_proxy ALL_PROXY
 
@@ -61,10 +62,24 @@ measure() {
 }
 
 : >"$work/figures"
-for shape in ${SHAPES:-repeated-key short-keys invalid-key long-keys-repeated invalid-strings escaped-strings escaped-name name-object invalid-owner plain-owner long-summary}; do
+all_shapes="repeated-key short-keys invalid-key long-keys-repeated invalid-strings escaped-strings
+  escaped-name name-object invalid-owner plain-owner long-summary invalid-verdict escaped-indicator
+  invalid-source invalid-url escaped-final-url escaped-level invalid-target invalid-scope invalid-file
+  escaped-rule invalid-domain invalid-logs-verdict escaped-finding invalid-field invalid-plan invalid-column"
+for shape in ${SHAPES:-$all_shapes}; do
   case $shape in
-    *-owner) measure "$shape" lookup lookup 203.0.113.9 ;;
-    long-summary) measure "$shape" url url http://example.test/ ;;
+    *-owner | invalid-verdict | escaped-indicator | invalid-source) measure "$shape" lookup lookup 203.0.113.9 ;;
+    long-summary | invalid-url | escaped-final-url) measure "$shape" url url http://example.test/ ;;
+    escaped-level | invalid-target) measure "$shape" threat-level threat-level ;;
+    invalid-scope) measure "$shape" vorta vorta ;;
+    invalid-file)
+      measure "$shape" file file "$work/input.log"
+      measure "$shape" file --json file "$work/input.log" ;;
+    escaped-rule) measure "$shape" file file "$work/input.log" ;;
+    invalid-domain) measure "$shape" email email example.test ;;
+    invalid-logs-verdict | escaped-finding) measure "$shape" logs/analyze logs "$work/input.log" ;;
+    invalid-field | invalid-column) measure "$shape" logs/parse parse "$work/input.log" ;;
+    invalid-plan) ULVENARK_API_KEY=bench-key measure "$shape" account account ;;
     escaped-name | name-object | invalid-strings | escaped-strings)
       measure "$shape" threat-level threat-level
       measure "$shape" threat-level --json threat-level ;;

@@ -105,3 +105,81 @@ shape('long-summary', sub {
   print $out '{"status":"done","verdict":"clean","url":"http://example.test/","safety_score":90,"summary":"',
     filler("word \xff\xfe lo\\u00e9ng ", $size), '"}';
 });
+
+# Long values on the other lines of the views: bytes that are not UTF-8, or
+# escapes, each where a view once copied it into its line before writing it.
+my $invalid = "\xff" x $size;
+my $escaped = filler('a\\u00e9\\t\\"', $size);
+
+# lookup's verdict word, upper-cased on the verdict line, and its indicator.
+shape('invalid-verdict', sub {
+  print {$_[0]} '{"indicator":"203.0.113.9","verdict":"', $invalid, '","sources":[]}';
+});
+shape('escaped-indicator', sub {
+  print {$_[0]} '{"indicator":"', $escaped, '","verdict":"clean","sources":[]}';
+});
+
+# A source's name and detail in lookup's "Listed by" line.
+shape('invalid-source', sub {
+  print {$_[0]} '{"indicator":"203.0.113.9","verdict":"clean","sources":[{"source":"s","listed":true,"detail":"',
+    $invalid, '"}]}';
+});
+
+# url's head line, and the final address beside it.
+shape('invalid-url', sub {
+  print {$_[0]} '{"status":"done","verdict":"safe","url":"', $invalid, '","safety_score":90}';
+});
+shape('escaped-final-url', sub {
+  print {$_[0]} '{"status":"done","verdict":"safe","url":"http://example.test/","final_url":"', $escaped, '"}';
+});
+
+# threat-level's level text and the first of the most attacked.
+shape('escaped-level', sub {
+  print {$_[0]} '{"level":"', $escaped, '","name":"Calm","pressure":5}';
+});
+shape('invalid-target', sub {
+  print {$_[0]} '{"level":1,"name":"Calm","pressure":5,"most_attacked":[{"name":"', $invalid, '","hits":3}]}';
+});
+
+# vorta's scope line.
+shape('invalid-scope', sub {
+  print {$_[0]} '{"scopes":{"eu":{"level":2,"name":"', $invalid, '","score":40}}}';
+});
+
+# file's name on the verdict line and its rules.
+shape('invalid-file', sub {
+  print {$_[0]} '{"verdict":"clean","file":"', $invalid, '","threat_score":1}';
+});
+shape('escaped-rule', sub {
+  print {$_[0]} '{"verdict":"clean","file":"f","rules":[{"rule":"', $escaped, '","severity":"low"}]}';
+});
+
+# email's domain.
+shape('invalid-domain', sub {
+  print {$_[0]} '{"domain":"', $invalid, '","disposable":false}';
+});
+
+# logs' verdict, and a finding's severity and log name (half the size each).
+shape('invalid-logs-verdict', sub {
+  print {$_[0]} '{"verdict":"', $invalid, '","level":4,"score":1}';
+});
+shape('escaped-finding', sub {
+  my $half = filler('a\\u00e9\\t\\"', $size / 2);
+  print {$_[0]} '{"verdict":"clean","level":4,"score":1,"findings":[{"severity":"', $half,
+    '","title":"t","lines":[{"log":"', $half, '","line":1,"text":"x"}]}]}';
+});
+
+# parse's records: a long field value in the record lines.
+shape('invalid-field', sub {
+  print {$_[0]} '{"format":"f","lines":1,"columns":["a"],"records":[{"line":1,"fields":{"a":"', $invalid, '"}}]}';
+});
+
+# account's plan.
+shape('invalid-plan', sub {
+  print {$_[0]} '{"plan":"', $invalid, '","remaining":5,"daily_limit":10,"credits":0}';
+});
+
+# parse's column name, on the header of the table.
+shape('invalid-column', sub {
+  print {$_[0]} '{"format":"f","lines":1,"columns":["', $invalid, '"],"records":[{"line":1,"fields":{}}]}';
+});

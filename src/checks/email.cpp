@@ -12,12 +12,10 @@ Expected<DecodedAnswer> checkEmail(Api& api, const std::string& addressOrDomain)
 int showEmail(Output& io, const DecodedAnswer& answer) {
   bool disposable = answer["disposable"].isTrue();
   if (io.json()) return disposable ? 1 : 0;  // the lines would be thrown away unseen
-  if (disposable) {
-    head(io, 1, "disposable", str(answer["domain"]));
-    return 1;
-  }
-  head(io, 0, "not disposable", str(answer["domain"]));
-  return 0;
+  Line line(io);
+  head(line, disposable ? 1 : 0, disposable ? "disposable" : "not disposable");
+  line.shown(answer["domain"]).end();
+  return disposable ? 1 : 0;
 }
 
 }  // namespace ulvenark

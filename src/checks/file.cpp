@@ -16,18 +16,26 @@ namespace {
 // Only this many rules of an answer are named.
 constexpr std::size_t kMaxRules = 6;
 
-// "<rule> (<severity>), ..." for the rule objects among the first kMaxRules
-// elements; other elements take their place but add nothing.
-std::string ruleList(const Value& rules) {
-  std::string out;
+// The "Rules" line, "<rule> (<severity>), ..." for the rule objects among the
+// first kMaxRules elements; other elements take their place but add nothing.
+// No line when there is no rule object.
+void ruleList(Output& io, const Value& rules) {
+  if (io.quiet()) return;
+  Line line(io);
   std::size_t seen = 0;
+  bool first = true;
   for (const Value& rule : rules.items()) {
     if (seen++ == kMaxRules) break;
     if (!rule.isObject()) continue;
-    if (!out.empty()) out += ", ";
-    out += str(rule["rule"]) + " (" + str(rule["severity"]) + ")";
+    if (first) {
+      line.label("Rules");
+      first = false;
+    } else {
+      line.text(", ");
+    }
+    line.shown(rule["rule"]).text(" (").shown(rule["severity"]).text(")");
   }
-  return out;
+  if (!first) line.end();
 }
 
 }  // namespace
@@ -40,18 +48,17 @@ Expected<DecodedAnswer> scanFile(Output& io, Api& api, const std::string& path) 
 }
 
 int showFile(Output& io, const DecodedAnswer& answer) {
-  std::string verdict = str(answer["verdict"]);
-  int tone = verdictTone(verdict);
+  int tone = verdictTone(answer["verdict"]);
   if (io.json()) return tone > 0 ? 1 : 0;  // the lines would be thrown away unseen
-  std::string score =
-      styled("2", "threat " + shown(answer["threat_score"]) + " of 100", io.colorOn());
-  head(io, tone, verdict, str(answer["file"]) + "  " + score);
-  wrap(io, str(answer["summary"]), "  ");
-  field(io, "Type", str(answer["file_type"]));
-  field(io, "Family", str(answer["family"]));
-  field(io, "SHA-256", str(answer["hashes"]["sha256"]));
-  field(io, "Rules", ruleList(answer["rules"]));
-  field(io, "Report", str(answer["report"]));
+  Line line(io);
+  head(line, tone, answer["verdict"]).shown(answer["file"]).text("  ").style("2").text("threat ");
+  line.shownOrNil(answer["threat_score"]).text(" of 100").plain().end();
+  wrap(io, answer["summary"], "  ");
+  field(io, "Type", answer["file_type"]);
+  field(io, "Family", answer["family"]);
+  field(io, "SHA-256", answer["hashes"]["sha256"]);
+  ruleList(io, answer["rules"]);
+  field(io, "Report", answer["report"]);
   return tone > 0 ? 1 : 0;
 }
 

@@ -27,7 +27,8 @@ constexpr std::size_t kBodySlice = 1 << 16;  // bytes of log text escaped at a t
 // The level as a whole number; 0 unless it is a number written as an integer
 // that fits in 64 bits (so 2.0 and 2e0 are 0).
 std::int64_t levelOf(const Value& level) {
-  if (!level.isNumber()) return 0;
+  constexpr std::size_t kLongest = 20;  // "-9223372036854775808"
+  if (!level.isNumber() || level.raw().size() > kLongest) return 0;
   std::string text = level.text();
   std::int64_t value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -77,19 +78,33 @@ std::string cutShown(const Value& value, std::size_t limit) {
   return out;
 }
 
-void showFinding(Output& io, const Value& finding) {
-  std::string label = str(finding["probably_harmless"]).empty() ? str(finding["severity"])
-                                                                : std::string("harmless");
-  std::string padded = padRight(label, 9);
-  if (std::string_view code = severityColor(label); !code.empty()) {
-    padded = styled(code, padded, io.colorOn());
+// The label of a finding, padded to 9 code points and coloured by severity.
+// A label of 36 bytes or more is 9 code points or more, neither padded nor
+// coloured, and is written as it is read.
+void findingLabel(Line& out, const Value& finding) {
+  constexpr std::size_t kLabelWidth = 9;
+  const Value& severity = finding["severity"];
+  if (shownSize(finding["probably_harmless"]) == 0 && shownSize(severity) >= 4 * kLabelWidth) {
+    out.shown(severity);
+    return;
   }
-  Line(io).text("  " + padded + " ").shown(finding["title"]).end();
+  std::string label = shownSize(finding["probably_harmless"]) == 0 ? str(severity) : "harmless";
+  std::string_view code = severityColor(label);
+  if (!code.empty()) out.style(code);
+  out.text(padRight(label, kLabelWidth));
+  if (!code.empty()) out.plain();
+}
+
+void showFinding(Output& io, const Value& finding) {
+  Line title(io);
+  findingLabel(title.text("  "), finding);
+  title.text(" ").shown(finding["title"]).end();
 
   if (finding["lines"].items().empty()) return;
   Value line = finding["lines"][0];  // only the first line is shown
-  std::string place = styled("2", str(line["log"]) + ":" + shown(line["line"]), io.colorOn());
-  io.out().write("            " + place + " " + cutShown(line["text"], kLineTextShown) + "\n");
+  Line place(io);
+  place.text("            ").style("2").shown(line["log"]).text(":").shownOrNil(line["line"]).plain();
+  place.text(" ").text(cutShown(line["text"], kLineTextShown)).end();
 }
 
 void showFindings(Output& io, const Value& findings) {
@@ -194,8 +209,8 @@ int showLogs(Output& io, const DecodedAnswer& answer) {
   int tone = levelTone(levelOf(answer["level"]));
   int status = tone == 0 ? 0 : 1;
   if (io.json()) return status;  // the lines would be thrown away unseen
-  head(io, tone, str(answer["verdict"]),
-       styled("2", shown(answer["score"]) + " of 100", io.colorOn()));
+  Line line(io);
+  head(line, tone, answer["verdict"]).style("2").shownOrNil(answer["score"]).text(" of 100").plain().end();
   if (Value headline = answer["headline"]; shownSize(headline) != 0) {
     bool bold = io.colorOn();
     Line(io).text(bold ? "\x1b[1m" : "").shown(headline).text(bold ? "\x1b[0m" : "").end();

@@ -1,6 +1,5 @@
 #include "checks/lookup.h"
 
-#include <algorithm>
 #include <chrono>
 
 #include "checks/verdict.h"
@@ -21,18 +20,17 @@ Expected<DecodedAnswer> Lookups::lookupOne(const std::string& indicator) {
 }
 
 int showLookup(Output& io, const DecodedAnswer& answer) {
-  std::string verdict = str(answer["verdict"]);
+  const Value& verdict = answer["verdict"];
   int tone = verdictTone(verdict);
-  if (io.json()) return verdict == "unknown" ? 2 : tone > 0 ? 1 : 0;  // the lines would be thrown away unseen
-  std::string indicator = str(answer["indicator"]);
-  if (verdict == "unknown") {
-    head(io, 2, verdict, indicator);
+  bool unknown = shownIs(verdict, "unknown");
+  if (io.json()) return unknown ? 2 : tone > 0 ? 1 : 0;  // the lines would be thrown away unseen
+  Line line(io);
+  if (unknown) {
+    head(line, 2, verdict).shown(answer["indicator"]).end();
     field(io, "", "No source answered, so this was not checked.");
     return 2;
   }
-  std::string word = verdict;
-  std::ranges::replace(word, '_', ' ');
-  head(io, tone, word, indicator);
+  head(line, tone, verdict, true).shown(answer["indicator"]).end();
   field(io, "Owner", answer["owner"]);
   sources(io, answer["sources"]);
   return tone > 0 ? 1 : 0;

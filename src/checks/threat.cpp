@@ -11,8 +11,14 @@ namespace {
 
 constexpr std::size_t kTargetsShown = 5;
 
-std::string levelText(Output& io, const Value& level) {
-  return styled(levelStyle(displayForm(level)), "Level " + shown(level), io.colorOn());
+// "Level <level>" in the level's style. Only a value whose display form is
+// one byte has a style of its own, and none whose raw text is longer than
+// kStyledRaw is (one escape is the most a byte takes), so a long value is
+// never copied.
+Line& levelText(Line& line, const Value& level) {
+  constexpr std::size_t kStyledRaw = 16;
+  std::string_view style = levelStyle(level.raw().size() <= kStyledRaw ? displayForm(level) : "");
+  return line.style(style).text("Level ").shownOrNil(level).plain();
 }
 
 }  // namespace
@@ -33,13 +39,16 @@ std::string_view levelStyle(std::string_view level) {
 int showThreat(Output& io, const DecodedAnswer& answer) {
   if (io.json()) return 0;  // the lines would be thrown away unseen
   // Not a verdict line: neither upper-cased nor silenced by quiet.
-  Line(io).text(levelText(io, answer["level"]) + "  ").shown(answer["name"]).end();
-  field(io, "Attack pressure", shown(answer["pressure"]) + " of 100");
+  Line level(io);
+  levelText(level, answer["level"]).text("  ").shown(answer["name"]).end();
+  if (io.quiet()) return 0;
+  Line(io).label("Attack pressure").shownOrNil(answer["pressure"]).text(" of 100").end();
   std::size_t shownSoFar = 0;
   for (const Value& target : answer["most_attacked"].items()) {
     if (shownSoFar == kTargetsShown) break;
-    field(io, shownSoFar++ == 0 ? "Most attacked" : "",
-          str(target["name"]) + " (" + shown(target["hits"]) + " attempts)");
+    Line line(io);
+    line.label(shownSoFar++ == 0 ? "Most attacked" : "").shown(target["name"]).text(" (");
+    line.shownOrNil(target["hits"]).text(" attempts)").end();
   }
   return 0;
 }
@@ -50,8 +59,9 @@ int showRisk(Output& io, const DecodedAnswer& answer) {
   for (std::string_view name : {"spain", "eu", "world"}) {
     Value scope = scopes[name];
     if (!scope.isObject()) continue;
-    io.out().write(padRight(name, 6) + " " + levelText(io, scope["level"]) + "  " +
-                   str(scope["name"]) + ", " + shown(scope["score"]) + " of 100\n");
+    Line line(io);
+    levelText(line.text(padRight(name, 6) + " "), scope["level"]).text("  ").shown(scope["name"]);
+    line.text(", ").shownOrNil(scope["score"]).text(" of 100").end();
   }
   return 0;
 }

@@ -16,7 +16,7 @@ constexpr int kMaxPolls = 20;
 constexpr std::chrono::seconds kPollPause{3};
 
 bool running(const Expected<DecodedAnswer>& result) {
-  return result && str(result.value()["status"]) == "running";
+  return result && shownIs(result.value()["status"], "running");
 }
 
 }  // namespace
@@ -36,22 +36,25 @@ Expected<DecodedAnswer> scanLink(Api& api, Output& io, Clock& clock, bool fresh,
 }
 
 int showURL(Output& io, const DecodedAnswer& answer) {
-  const std::string verdict = str(answer["verdict"]);
+  const Value& verdict = answer["verdict"];
   int tone = verdictTone(verdict);
   // Only "safe" is green: a verdict the table does not colour is a warning here.
-  if (verdict != "safe" && tone == 0) tone = 2;
-  int status = verdict == "unknown" ? 2 : tone > 0 ? 1 : 0;
+  if (tone == 0 && !shownIs(verdict, "safe")) tone = 2;
+  int status = shownIs(verdict, "unknown") ? 2 : tone > 0 ? 1 : 0;
   if (io.json()) return status;  // the lines would be thrown away unseen
 
-  std::string score = "safety " + shown(answer["safety_score"]) + " of 100";
-  head(io, tone, verdict, str(answer["url"]) + "  " + styled("2", score, io.colorOn()));
+  Line line(io);
+  head(line, tone, verdict).shown(answer["url"]).text("  ").style("2").text("safety ");
+  line.shownOrNil(answer["safety_score"]).text(" of 100").plain().end();
   wrap(io, answer["summary"], "  ");
   sources(io, answer["threat_sources"]);
-  if (str(answer["final_url"]) != str(answer["url"])) field(io, "Ends at", str(answer["final_url"]));
+  if (!sameShown(answer["final_url"], answer["url"])) field(io, "Ends at", answer["final_url"]);
   // A "domain" that is not an object has no "age_days" either.
   const Value& ageDays = answer["domain"]["age_days"];
-  if (!ageDays.isAbsent()) field(io, "Domain age", shown(ageDays) + " days");
-  field(io, "Report", str(answer["report"]));
+  if (!ageDays.isAbsent() && !io.quiet()) {
+    Line(io).label("Domain age").shownOrNil(ageDays).text(" days").end();
+  }
+  field(io, "Report", answer["report"]);
 
   return status;
 }

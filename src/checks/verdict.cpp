@@ -1,25 +1,11 @@
 #include "checks/verdict.h"
 
-#include <string>
-#include <vector>
+#include <utility>
 
 #include "present/display.h"
 #include "present/text.h"
 
 namespace ulvenark {
-
-namespace {
-
-std::string join(const std::vector<std::string>& parts, std::string_view separator) {
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) out += separator;
-    out += parts[i];
-  }
-  return out;
-}
-
-}  // namespace
 
 int verdictTone(std::string_view verdict) {
   if (verdict == "high" || verdict == "critical" || verdict == "malicious") return 1;
@@ -27,21 +13,50 @@ int verdictTone(std::string_view verdict) {
   return 0;
 }
 
+int verdictTone(const Value& verdict) {
+  constexpr std::size_t kLongestWord = 10;  // "suspicious"
+  return shownSize(verdict) > kLongestWord ? 0 : verdictTone(str(verdict));
+}
+
 void sources(Output& io, const Value& list) {
-  std::vector<std::string> listed;
-  std::vector<std::string> silent;
+  if (io.quiet()) return;
   // items() is empty for anything but an array, and a member of a non-object
-  // reads as absent, so odd elements add nothing.
-  for (const Value& source : list.items()) {
+  // reads as absent, so odd elements add nothing. The lines are written from
+  // the answer: a first pass finds what each holds.
+  auto silent = [](const Value& source) {
     const Value& answered = source["answered"];
-    if (answered.isBool() && !answered.isTrue()) {
-      silent.push_back(str(source["source"]));
+    return answered.isBool() && !answered.isTrue();
+  };
+  bool anyListed = false;
+  std::size_t silentCount = 0;
+  std::size_t silentSize = 0;
+  for (const Value& source : list.items()) {
+    if (silent(source)) {
+      silentSize += shownSize(source["source"]) + (silentCount++ > 0 ? 2 : 0);
     } else if (source["listed"].isTrue()) {
-      listed.push_back(str(source["source"]) + " (" + str(source["detail"]) + ")");
+      anyListed = true;
     }
   }
-  field(io, "Listed by", listed.empty() ? "no source" : join(listed, "; "));
-  field(io, "Did not answer", join(silent, ", "));
+  Line listed(io);
+  listed.label("Listed by");
+  if (!anyListed) listed.text("no source");
+  bool first = true;
+  for (const Value& source : list.items()) {
+    if (silent(source) || !source["listed"].isTrue()) continue;
+    if (!std::exchange(first, false)) listed.text("; ");
+    listed.shown(source["source"]).text(" (").shown(source["detail"]).text(")");
+  }
+  listed.end();
+  if (silentSize == 0) return;
+  Line unanswered(io);
+  unanswered.label("Did not answer");
+  first = true;
+  for (const Value& source : list.items()) {
+    if (!silent(source)) continue;
+    if (!std::exchange(first, false)) unanswered.text(", ");
+    unanswered.shown(source["source"]);
+  }
+  unanswered.end();
 }
 
 }  // namespace ulvenark

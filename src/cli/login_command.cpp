@@ -6,7 +6,7 @@
 #include "client/login.h"
 #include "client/read_input.h"
 #include "platform/system.h"
-#include "present/display.h"
+#include "present/text.h"
 
 namespace ulvenark {
 
@@ -41,8 +41,9 @@ std::string askForKey(Output& io) {
 void login(Output& io, Api& api, std::span<const std::string> args) {
   std::string candidate = args.empty() ? askForKey(io) : args.front();
   SavedKey saved = saveCheckedKey(api, candidate);
-  io.out().write("Saved to " + saved.path + ". " + str(saved.account["plan"]) + " plan, " +
-                 shown(saved.account["remaining"]) + " scans left today.\n");
+  Line line(io);
+  line.text("Saved to " + saved.path + ". ").shown(saved.account["plan"]).text(" plan, ");
+  line.shownOrNil(saved.account["remaining"]).text(" scans left today.").end();
 }
 
 }  // namespace ulvenark

@@ -7,7 +7,7 @@
 #include "build_config.h"
 #include "client/api_key.h"
 #include "platform/system.h"
-#include "present/display.h"
+#include "present/text.h"
 #include "util/fatal.h"
 #include "util/unicode_space.h"
 
@@ -103,9 +103,10 @@ SavedKey saveCheckedKey(Api& api, std::string_view candidate) {
 }
 
 int showAccount(Output& io, const DecodedAnswer& answer) {
-  io.out().write(str(answer["plan"]) + " plan, " + shown(answer["remaining"]) + " of " +
-                 shown(answer["daily_limit"]) + " scans left today, " +
-                 shown(answer["credits"]) + " credits\n");
+  Line line(io);
+  line.shown(answer["plan"]).text(" plan, ").shownOrNil(answer["remaining"]).text(" of ");
+  line.shownOrNil(answer["daily_limit"]).text(" scans left today, ").shownOrNil(answer["credits"]);
+  line.text(" credits").end();
   return 0;
 }
 

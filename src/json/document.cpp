@@ -313,12 +313,17 @@ Value documentOf(std::string bytes, Scanner& scanner) {
 Value withMember(const Value& object, std::string_view key, std::string_view text) {
   if (!object.isObject()) return object;
   std::string_view raw = object.raw();
-  std::string bytes(raw.substr(0, raw.size() - 1));  // all but the closing brace
+  // Made at about its size at once and handed on, never copied: the answer it
+  // grows on may be long.
+  std::string bytes;
+  bytes.reserve(raw.size() + 2 * (key.size() + text.size()) + 16);
+  bytes += raw.substr(0, raw.size() - 1);  // all but the closing brace
   if (!object.members().empty()) bytes += ',';
   appendQuoted(bytes, key);
   bytes += ':';
   appendQuoted(bytes, text);
-  return built(bytes + "}");
+  bytes += '}';
+  return built(std::move(bytes));
 }
 
 }  // namespace ulvenark

@@ -212,4 +212,13 @@ std::size_t shownSize(const Value& value) {
   return counter.size;
 }
 
+bool shownIs(const Value& value, std::string_view text) {
+  return shownSize(value) == text.size() && str(value) == text;
+}
+
+bool sameShown(const Value& a, const Value& b) {
+  if (shownSize(a) != shownSize(b)) return false;
+  return a.raw() == b.raw() || str(a) == str(b);
+}
+
 }  // namespace ulvenark

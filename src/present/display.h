@@ -32,6 +32,12 @@ void eachShownPiece(const Value& value, const std::function<void(std::string_vie
 // The length of str() of a value, counted without making it.
 std::size_t shownSize(const Value& value);
 
+// Whether str() of a value is `text`, found without making it when it is long.
+bool shownIs(const Value& value, std::string_view text);
+// Whether str() of two values is the same. Made only when their raw texts
+// differ and str() of both is of one length.
+bool sameShown(const Value& a, const Value& b);
+
 // The display form, sanitised, with "<nil>" kept for an absent value: how
 // values printed "as they are" reach the terminal.
 std::string shown(const Value& value);

@@ -1,5 +1,7 @@
 #include "present/text.h"
 
+#include <algorithm>
+
 #include <utf8proc.h>
 
 #include "present/display.h"
@@ -151,7 +153,7 @@ class Wrapper {
 Line& Line::text(std::string_view text) {
   if (text.size() >= kShownPiece) {
     flush();
-    io_.out().write(text);
+    out_.write(text);
     return *this;
   }
   text_ += text;
@@ -164,18 +166,54 @@ Line& Line::shown(const Value& value) {
   return *this;
 }
 
+Line& Line::shownOrNil(const Value& value) {
+  return value.isAbsent() ? text("<nil>") : shown(value);
+}
+
+Line& Line::upper(const Value& value, bool underscoresAsSpaces) {
+  eachShownPiece(value, [this, underscoresAsSpaces](std::string_view piece) {
+    // A long run of ASCII may come whole: it is upper-cased a slice at a time.
+    while (!piece.empty()) {
+      std::size_t size = std::min(piece.size(), kShownPiece);
+      while (size < piece.size() && (static_cast<unsigned char>(piece[size]) & 0xC0) == 0x80) --size;
+      std::string slice = upperCase(piece.substr(0, size));
+      if (underscoresAsSpaces) std::ranges::replace(slice, '_', ' ');
+      text(slice);
+      piece.remove_prefix(size);
+    }
+  });
+  return *this;
+}
+
+Line& Line::style(std::string_view code) {
+  if (!io_.colorOn()) return *this;
+  return text("\x1b[").text(code).text("m");
+}
+
+Line& Line::plain() { return io_.colorOn() ? text("\x1b[0m") : *this; }
+
+Line& Line::label(std::string_view label) { return text(fieldLabel(io_, label)); }
+
 void Line::end(std::string_view ending) {
   text_ += ending;
   flush();
 }
 
 void Line::flush() {
-  if (!text_.empty()) io_.out().write(text_);
+  if (!text_.empty()) out_.write(text_);
   text_.clear();
 }
 
 void head(Output& io, int tone, std::string_view word, std::string_view text) {
   Line(io).text(styled(toneCode(tone), upperCase(word), io.colorOn())).text("  ").text(text).end();
+}
+
+Line& head(Line& line, int tone, std::string_view word) {
+  return line.style(toneCode(tone)).text(upperCase(word)).plain().text("  ");
+}
+
+Line& head(Line& line, int tone, const Value& word, bool underscoresAsSpaces) {
+  return line.style(toneCode(tone)).upper(word, underscoresAsSpaces).plain().text("  ");
 }
 
 void field(Output& io, std::string_view label, std::string_view value) {

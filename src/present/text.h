@@ -24,12 +24,24 @@ std::string upperCase(std::string_view word);
 // that a long value is never held whole.
 class Line {
  public:
-  explicit Line(Output& io) : io_(io) {}
+  explicit Line(Output& io) : io_(io), out_(io.out()) {}
+  // Written to `out` rather than to io.out(), such as a buffer of many lines.
+  Line(Output& io, Writer& out) : io_(io), out_(out) {}
   Line(const Line&) = delete;
   Line& operator=(const Line&) = delete;
   Line& text(std::string_view text);
   // str() of an answer's value.
   Line& shown(const Value& value);
+  // shown() of an answer's value: "<nil>" when it is absent.
+  Line& shownOrNil(const Value& value);
+  // str() of an answer's value upper-cased as upperCase does, with `_` as a
+  // space when asked.
+  Line& upper(const Value& value, bool underscoresAsSpaces);
+  // What follows, up to plain(), in the style `code` when colour is on.
+  Line& style(std::string_view code);
+  Line& plain();
+  // The start of a labelled detail line (see field); the value follows.
+  Line& label(std::string_view label);
   // Ends the line with `ending` and writes what is left of it.
   void end(std::string_view ending = "\n");
 
@@ -37,12 +49,18 @@ class Line {
   void flush();
 
   Output& io_;
+  Writer& out_;
   std::string text_;
 };
 
 // The verdict line: the upper-cased word (coloured by tone), two spaces, the
 // text. Written even when quiet.
 void head(Output& io, int tone, std::string_view word, std::string_view text);
+// The start of a verdict line, the word and the two spaces, for a text that
+// the caller adds before it ends the line: the word given, or str() of an
+// answer's value.
+Line& head(Line& line, int tone, std::string_view word);
+Line& head(Line& line, int tone, const Value& word, bool underscoresAsSpaces = false);
 
 // A labelled detail line; nothing when the value is empty or quiet is set.
 // A line reaches the terminal in one write unless it is very long.

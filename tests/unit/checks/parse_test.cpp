@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "json_values.h"
+#include "present/display.h"
 
 namespace ulvenark {
 namespace {
@@ -73,6 +74,41 @@ TEST(ShowParse, CsvTable) {
             "\"3,4\",'=cmd,,\n");
   EXPECT_EQ(render(Value::object({{"records", Value::array({record(n("5"), Value())})}}), true),
             "line,\n5,\n");
+}
+
+// Cells are written as csvCell writes the text, for long values that go out
+// in pieces too.
+TEST(ShowParse, CsvCellsOfLongValues) {
+  const std::string longText = std::string(70'000, 'x') + "\"" + std::string(70'000, '\xff') + "\"";
+  for (const std::string& text : {"=" + longText, "@" + std::string(100'000, 'y'), longText + ","}) {
+    std::string raw = text;
+    for (std::size_t at = 0; (at = raw.find('"', at)) != std::string::npos; at += 2) raw.insert(at, "\\");
+    Value value = *decodeJson("\"" + raw + "\"");
+    Value answer = Value::object({{"columns", Value::array({s("c")})},
+                                  {"records", Value::array({record(value, Value::object({{"c", value}}))})}});
+    std::string cell = csvCell(str(value));
+    EXPECT_EQ(render(answer, true), "line,c\n" + cell + "," + cell + "\n") << text.substr(0, 10);
+  }
+}
+
+// Columns of long names find their fields as short ones do: by the text the
+// key stands for, escapes read and bytes that are not UTF-8 as U+FFFD.
+TEST(ShowParse, LongColumnNamesFindTheirFields) {
+  std::string escaped = "k";
+  std::string plain = "k";
+  for (int i = 0; i < 5000; ++i) {
+    escaped += "\\u00e9";
+    plain += "\u00e9";
+  }
+  const std::string name = plain + "\xef\xbf\xbd";
+  std::optional<Value> answer =
+      decodeJson("{\"columns\":[\"" + escaped + "\\u0000\xff\",\"a\",\"" + escaped +
+                 "x\"],\"records\":[{\"line\":1,\"fields\":{\"" + plain + "\\u0000\xef\xbf\xbd\":\"v1\",\"a\":\"v2\",\"" +
+                 plain + "\":\"v3\"}}]}");
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(render(*answer, true), "line," + name + ",a," + plain + "x\n1,v1,v2,\n");
+  EXPECT_EQ(render(*answer, false, true),
+            ", <nil> lines\n1  \x1b[2m" + name + "=\x1b[0mv1  \x1b[2ma=\x1b[0mv2\n");
 }
 
 TEST(ShowParse, PlainViewLeavesOutEmptyPairs) {

@@ -19,6 +19,23 @@ TEST(VerdictTone, WholeWordComparedExactly) {
   for (const Case& c : cases) EXPECT_EQ(verdictTone(c.verdict), c.tone) << c.verdict;
 }
 
+// An answer's verdict is compared as str() gives it.
+TEST(VerdictTone, OfAnAnswersValue) {
+  struct Case {
+    std::string json;
+    int tone;
+  } cases[] = {
+      {R"("malicious")", 1},
+      {R"("\u006dalicious")", 1},
+      {R"("suspicious\u200b")", 2},
+      {R"("suspicious!")", 0},
+      {R"(["high"])", 0},
+      {"\"" + std::string(100'000, 'x') + "\"", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(verdictTone(*decodeJson(c.json)), c.tone) << c.json.substr(0, 20);
+  EXPECT_EQ(verdictTone(Value()), 0);
+}
+
 Value src(Value::Object members) { return Value::object(std::move(members)); }
 Value text(const char* s) { return Value::string(s); }
 Value flag(bool b) { return Value::boolean(b); }
@@ -50,6 +67,12 @@ TEST(Sources, ListedAndSilentLines) {
        Value::array({src({{"source", text("a\x1b[31m")}, {"listed", flag(true)}, {"detail", text("x\ny")}}),
                      src({{"source", text("\t\xe2\x80\x8b" "b")}, {"answered", flag(false)}})}),
        "  Listed by        a[31m (x y)\n  Did not answer    b\n"},
+      {"one silent source without a name: no line",
+       Value::array({src({{"source", text("\x1b")}, {"answered", flag(false)}})}),
+       "  Listed by        no source\n"},
+      {"two silent sources without names: their separator",
+       Value::array({src({{"answered", flag(false)}}), src({{"answered", flag(false)}})}),
+       "  Listed by        no source\n  Did not answer   , \n"},
   };
   for (const Case& c : cases) {
     StringWriter out, err;

@@ -136,5 +136,37 @@ TEST(Str, OfAValueReadFromItsEscapedForm) {
 
 TEST(Str, OfTextSanitises) { EXPECT_EQ(str(std::string_view("a\tb\x1b")), "a b"); }
 
+// Whether str() of values is a text, or the same for two values, whatever
+// their raw texts; long ones included.
+TEST(ShownIs, ComparesWhatStrGives) {
+  const std::string longText(100'000, 'a');
+  struct Case {
+    const char* name;
+    std::string a;  // JSON, or "" for absent
+    std::string b;
+    bool same;
+  };
+  const std::vector<Case> cases = {
+      {"same raw text", R"("x y")", R"("x y")", true},
+      {"escaped and plain", R"("\u0061\tb")", R"("a b")", true},
+      {"controls dropped", "\"a\\u001b\"", R"("a")", true},
+      {"absent and empty", "", R"("")", true},
+      {"absent and the text <nil>", "", R"("<nil>")", false},
+      {"same length, different text", R"("ab")", R"("ba")", false},
+      {"number and string", "1.50", R"("1.50")", true},
+      {"long, one escaped", "\"" + longText + "\"", "\"\\u0061" + longText.substr(1) + "\"", true},
+      {"long, last byte differs", "\"" + longText + "\"", "\"" + longText.substr(1) + "b\"", false},
+      {"invalid byte and U+FFFD", "\"\xff\"", "\"\xef\xbf\xbd\"", true},
+  };
+  auto value = [](const std::string& json) { return json.empty() ? Value() : *decodeJson(json); };
+  for (const Case& c : cases) {
+    Value a = value(c.a);
+    Value b = value(c.b);
+    EXPECT_EQ(sameShown(a, b), c.same) << c.name;
+    EXPECT_EQ(sameShown(b, a), c.same) << c.name;
+    EXPECT_EQ(shownIs(a, str(b)), c.same) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace ulvenark

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -80,6 +81,31 @@ TEST(Head, WritesTheVerdictLine) {
     head(r.io, c.tone, "malicious", "text");
     EXPECT_EQ(r.out.text(), c.want) << c.name;
     EXPECT_EQ(r.err.text(), "") << c.name;
+  }
+}
+
+// The verdict line started from an answer's value gives what the word as text
+// gives: upper-cased, underscores as spaces when asked, long words that go out
+// in pieces (with multi-byte code points where they are cut) included.
+TEST(Head, OfAnAnswersValue) {
+  std::string longWord;
+  for (int i = 0; i < 40'000; ++i) longWord += i % 3 == 0 ? "\u00df_" : "a\xc3\xa9_";
+  const std::vector<std::string> raws = {
+      R"("not_found")", R"("\u00e9t\u00e9\tx")", "\"" + std::string(200'000, 'q') + "_z\"",
+      "\"" + longWord + "\"", R"("")",
+  };
+  for (const std::string& raw : raws) {
+    Value word = *decodeJson(raw);
+    for (bool underscores : {false, true}) {
+      std::string text = str(word);
+      if (underscores) std::ranges::replace(text, '_', ' ');
+      Rendered byValue(true);
+      Rendered byText(true);
+      Line line(byValue.io);
+      head(line, 1, word, underscores).text("t").end();
+      head(byText.io, 1, text, "t");
+      EXPECT_EQ(byValue.out.text(), byText.out.text()) << raw.substr(0, 20) << underscores;
+    }
   }
 }
 
