@@ -3,7 +3,7 @@
 // name), its library components are exactly the lines of the sources list,
 // each under the release file it is built into, and the file components
 // carry the SHA-256 that SHA256SUMS gives.
-import { readdirSync, readFileSync } from 'node:fs';
+import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { Spec, Validation } from '@cyclonedx/cyclonedx-library';
 
@@ -44,7 +44,9 @@ for (const line of readFileSync(join(folder, 'SHA256SUMS'), 'utf8').split('\n').
   if (name.endsWith('.cdx.json')) continue;  // the SBOM cannot hold its own hash
   if (hashes.get(name) !== sum) failures.push(`${name}: SHA256SUMS says ${sum}, the SBOM ${hashes.get(name)}`);
 }
-if (hashes.size !== readdirSync(folder).length - 2) failures.push('the SBOM does not list every release file');
+// Every release file, those in folders (npm/) too, but SHA256SUMS and the SBOM itself.
+const releaseFiles = readdirSync(folder, { recursive: true }).filter((f) => statSync(join(folder, f)).isFile());
+if (hashes.size !== releaseFiles.length - 2) failures.push('the SBOM does not list every release file');
 
 if (failures.length) {
   console.error(`SBOM test: ${failures.join('\n')}`);
