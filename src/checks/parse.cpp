@@ -55,16 +55,6 @@ class KeyBytes {
   bool read_ = false;
 };
 
-// Byte order of two keys, as std::string compares them.
-int compareKeys(KeyBytes a, KeyBytes b) {
-  while (true) {
-    int x = a.next();
-    int y = b.next();
-    if (x != y) return x < y ? -1 : 1;
-    if (x < 0) return 0;
-  }
-}
-
 // The columns, and their places in order of their keys: a record's field
 // finds the columns it fills by a search.
 struct Columns {
@@ -74,11 +64,11 @@ struct Columns {
   int compare(std::size_t place, std::string_view key) const {
     const Column& column = shown[place];
     if (column.held) return std::string_view(column.key).compare(key);
-    return compareKeys(KeyBytes(column), KeyBytes(key));
+    return compareBytes(KeyBytes(column), KeyBytes(key));
   }
   bool before(std::size_t a, std::size_t b) const {
     if (shown[a].held && shown[b].held) return shown[a].key < shown[b].key;
-    return compareKeys(KeyBytes(shown[a]), KeyBytes(shown[b])) < 0;
+    return compareBytes(KeyBytes(shown[a]), KeyBytes(shown[b])) < 0;
   }
   // The column's name, as text or read from the answer.
   void writeName(Line& line, std::size_t place) const {

@@ -51,18 +51,6 @@ std::size_t sameStart(std::string_view a, std::string_view b) {
   return i;
 }
 
-// <0, 0 or >0 as `a` orders before, as, or after `b`, reading no further than
-// the shorter of the two.
-template <class A, class B>
-int compareBytes(A a, B b) {
-  while (true) {
-    int x = a.next();
-    int y = b.next();
-    if (x != y) return x < y ? -1 : 1;
-    if (x < 0) return 0;
-  }
-}
-
 // Up to the first four bytes of a key, big-endian, zero past its end.
 template <class Bytes>
 std::uint64_t firstBytes(Bytes bytes) {

@@ -51,6 +51,19 @@ class MendedReader {
   int outAt_ = 0;
 };
 
+// <0, 0 or >0 as the bytes of `a` order before, as, or after those of `b`
+// (as std::string compares them), reading no further than the shorter of the
+// two. Each reads its bytes with next(), -1 at the end, as MendedReader does.
+template <class A, class B>
+int compareBytes(A a, B b) {
+  while (true) {
+    int x = a.next();
+    int y = b.next();
+    if (x != y) return x < y ? -1 : 1;
+    if (x < 0) return 0;
+  }
+}
+
 void appendUnescaped(std::string& out, std::string_view raw);
 
 // True when the unescaped text of `raw` is `text`.
