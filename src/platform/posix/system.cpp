@@ -14,10 +14,10 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string_view>
 
+#include "platform/error_text.h"
 #include "platform/file.h"
 
 namespace ulvenark::platform {
@@ -81,7 +81,7 @@ void setEnvironment(const char* name, const std::string& value) {
 namespace {
 
 Error systemError(const std::string& what, int code) {
-  return Error(what + ": " + std::strerror(code));
+  return Error(what + ": " + systemErrorText(code));
 }
 
 // The folder that holds `path`: "/a/b" gives "/a", "/a" gives "/", "a" gives
