@@ -1,4 +1,6 @@
 #pragma once
+#include <utf8proc.h>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -14,24 +16,17 @@ std::string sanitize(std::string_view text);
 
 // The same rule for text that comes in pieces, written to a sink: anything
 // with append(std::string_view) and codePoint(char32_t). Each piece is
-// sanitised on its own, so a piece must not end inside a UTF-8 sequence.
-
-// What sanitising makes of a code point that is not printable ASCII.
-enum class Sanitized { Kept, Space, Removed };
-Sanitized sanitized(char32_t cp);
-
+// sanitised on its own, so a piece must not end inside a UTF-8 sequence; a
+// code point already decoded (from an escape) goes through sanitizeCodePoint.
 template <class Sink>
 void sanitizeCodePoint(char32_t cp, Sink& sink) {
-  switch (sanitized(cp)) {
-    case Sanitized::Kept:
-      sink.codePoint(cp);
-      return;
-    case Sanitized::Space:
-      sink.append(" ");
-      return;
-    case Sanitized::Removed:
-      return;
+  if (cp == U'\n' || cp == U'\t') {
+    sink.append(" ");
+    return;
   }
+  utf8proc_category_t category = utf8proc_category(static_cast<utf8proc_int32_t>(cp));
+  if (category == UTF8PROC_CATEGORY_CC || category == UTF8PROC_CATEGORY_CF) return;
+  sink.codePoint(cp);
 }
 
 template <class Sink>
