@@ -183,6 +183,7 @@ void showTable(Output& io, const Columns& columns, const Value& records) {
     }
     row.end();
   }
+  table.flush();
 }
 
 void showRecords(Output& io, const Value& answer, const Columns& columns, const Value& records) {

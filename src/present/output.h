@@ -41,12 +41,13 @@ class DiscardWriter final : public Writer {
 
 // Collects small writes into blocks of up to 4 KiB for its target: a table of
 // many short rows goes out in few writes. A write of 4 KiB or more goes
-// straight through after what was collected. The rest goes out at flush() or
-// when the writer ends.
+// straight through after what was collected. The rest goes out at flush(),
+// which the user calls when done: a target may fail (out of memory), and a
+// destructor must not.
 class BufferedWriter final : public Writer {
  public:
   explicit BufferedWriter(Writer& target) : target_(target) {}
-  ~BufferedWriter() override { flush(); }
+  ~BufferedWriter() override = default;  // writes nothing: see flush()
 
   void write(std::string_view text) override;
   void flush();
