@@ -24,8 +24,10 @@
 // When a flow fails with an exception, that flow keeps it as the first
 // failure, closes both queues at once and sets readingDone. Relays under way
 // then end their exchanges, the workers pass over the messages left and give
-// their slots back, and the reader hands on nothing more. bridge() joins the
-// workers and the writer and throws the exception on.
+// their slots back (so a reader waiting for one goes on), and the reader hands
+// on nothing more. bridge() throws the exception on; on its way out, as on
+// every way out, `Flows` closes both queues and joins the workers and the
+// writer.
 //
 // The reader is started detached and never joined: a read of standard input
 // cannot be interrupted portably, so after a failure bridge() returns while
@@ -226,6 +228,7 @@ void bridge(int input, Writer& output, const Relay& relay) {
   auto shared = std::make_shared<Shared>();
   Flows flows(*shared);
   flows.start(output, relay);
+  // Never joined: see the top of this file.
   std::thread([shared, input] {
     shared->run([&] { readMessages(input, *shared); });
     shared->readingDone.set();
