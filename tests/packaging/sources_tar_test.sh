@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The sources list names glibc for every Linux release file, and the sources
 # tar of a release holds the project's own source and, for every copyleft
-# library that the list names, Debian's source of exactly
-# that version: a .dsc that names it, with every file the .dsc lists there
-# and matching its checksum, or Debian's NAME-source package of that version.
+# library that the list names, Debian's source of exactly that version: a
+# .dsc that names it, with every file the .dsc lists there and matching its
+# checksum, or Debian's NAME-source package of that version.
 # Usage: sources_tar_test.sh <release folder>
 set -euo pipefail
 release=$1
