@@ -20,7 +20,7 @@ top=$(echo "$work"/ulvenark-*-sources)
 # Every Linux release file has glibc built in, so the list names its source
 # for each of them.
 list=$(echo "$release"/ulvenark-*-sources.txt)
-without=$(awk '!/^#/ && $1 !~ /windows/ { file[$1] } !/^#/ && $2 == "glibc" { c[$1] }
+without=$(awk '!/^#/ && $1 !~ /windows|win32/ { file[$1] } !/^#/ && $2 == "glibc" { c[$1] }
                END { for (f in file) if (!(f in c)) print f }' "$list")
 [ -z "$without" ] || fail "the sources list names no C library for: $without"
 # The copyleft sources the list asks for, as "source version".
