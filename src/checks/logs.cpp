@@ -101,7 +101,7 @@ void showFinding(Output& io, const Value& finding) {
   title.text(" ").shown(finding["title"]).end();
 
   if (finding["lines"].items().empty()) return;
-  Value line = finding["lines"][0];  // only the first line is shown
+  Value line = finding["lines"].front();  // only the first line is shown
   Line place(io);
   place.text("            ").style("2").shown(line["log"]).text(":").shownOrNil(line["line"]).plain();
   place.text(" ").text(cutShown(line["text"], kLineTextShown)).end();

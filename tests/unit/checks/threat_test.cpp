@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "decode_json.h"
+
 namespace ulvenark {
 namespace {
 
