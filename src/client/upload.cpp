@@ -118,7 +118,7 @@ Expected<DecodedAnswer> upload(Api& api, const std::string& path) {
   Expected<DecodedAnswer> answer =
       api.send("POST", "/file", "multipart/form-data; boundary=" + boundary.value(), &body);
   if (!answer) return answer;
-  return withMember(answer.value(), "file", name);
+  return withMember(std::move(answer).value(), "file", name);
 }
 
 }  // namespace ulvenark
