@@ -6,12 +6,11 @@ namespace ulvenark {
 
 Expected<DecodedAnswer> getAccount(Api& api) { return api.get("/account"); }
 
-int showAccount(Output& io, const DecodedAnswer& answer) {
+void showAccount(Output& io, const DecodedAnswer& answer) {
   Line line(io);
   line.shown(answer["plan"]).text(" plan, ").shownOrNil(answer["remaining"]).text(" of ");
   line.shownOrNil(answer["daily_limit"]).text(" scans left today, ").shownOrNil(answer["credits"]);
   line.text(" credits").end();
-  return 0;
 }
 
 }  // namespace ulvenark

@@ -9,7 +9,7 @@ namespace ulvenark {
 Expected<DecodedAnswer> getAccount(Api& api);
 
 // "<plan> plan, <remaining> of <daily_limit> scans left today, <credits>
-// credits"; always 0.
-int showAccount(Output& io, const DecodedAnswer& answer);
+// credits". It judges nothing: the command's status is 0.
+void showAccount(Output& io, const DecodedAnswer& answer);
 
 }  // namespace ulvenark

@@ -32,7 +32,7 @@ TEST(ShowAccount, PlanSanitisedAndCountsAsReceived) {
   for (const Case& c : cases) {
     StringWriter out, err;
     Output io({.stdOut = out, .stdErr = err}, true);
-    EXPECT_EQ(showAccount(io, c.answer), 0);
+    showAccount(io, c.answer);
     EXPECT_EQ(out.text(), c.out);
     EXPECT_EQ(err.text(), "");
   }
