@@ -3,6 +3,7 @@
 #include <array>
 
 #include "bridge/bridge.h"
+#include "checks/account.h"
 #include "checks/email.h"
 #include "checks/file.h"
 #include "checks/indicator_list.h"
@@ -14,7 +15,6 @@
 #include "cli/help.h"
 #include "cli/login_command.h"
 #include "cli/runners.h"
-#include "client/login.h"
 
 namespace ulvenark {
 

@@ -8,7 +8,7 @@
 #include "client/capped_body.h"
 #include "client/api_key.h"
 #include "platform/system.h"
-#include "present/display.h"
+#include "json/display_form.h"
 #include "json/writer.h"
 
 namespace ulvenark {

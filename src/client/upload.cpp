@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "platform/file.h"
-#include "present/display.h"
 #include "util/base_name.h"
+#include "util/sanitize.h"
 
 namespace ulvenark {
 
@@ -17,7 +17,7 @@ namespace {
 // word a failed file operation; the path is sanitised like every text shown.
 Error systemError(std::string_view operation, std::string_view path) {
   int reason = errno;  // before anything else can change it
-  return Error(std::string(operation) + " " + str(path) + ": " +
+  return Error(std::string(operation) + " " + sanitize(path) + ": " +
                std::generic_category().message(reason));
 }
 
