@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "checks.h"
+#include "decode_json.h"
 #include "json/document.h"
 #include "present/display.h"
 

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "checks.h"
+#include "decode_json.h"
 #include "json/document.h"
 #include "json/writer.h"
 
@@ -51,7 +52,7 @@ Value readBack(const Value& value) {
     case Value::Kind::Object: {
       Value::Object members;
       for (const ulvenark::Member& member : value.members()) {
-        members.insert_or_assign(withReplacementCharacters(member.key()), readBack(member.value));
+        members.insert_or_assign(withReplacementCharacters(unescapedKey(member)), readBack(member.value));
       }
       return Value::object(members);
     }

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "checks.h"
+#include "decode_json.h"
 #include "json/document.h"
 #include "json/scanner.h"
 
@@ -69,7 +70,7 @@ void eventsOf(const ulvenark::Value& value, std::string& out) {
     case Kind::Object:
       out += "{\n";
       for (const ulvenark::Member& member : value.members()) {
-        out += "k " + member.key() + "\n";
+        out += "k " + unescapedKey(member) + "\n";
         eventsOf(member.value, out);
       }
       out += "}\n";

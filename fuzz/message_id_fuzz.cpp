@@ -9,6 +9,7 @@
 
 #include "bridge/message.h"
 #include "checks.h"
+#include "decode_json.h"
 #include "json/document.h"
 #include "json/writer.h"
 

@@ -56,7 +56,8 @@ static_archive() {
 }
 
 # fetch_sources WORK PREFIX PACKAGE...: true when PREFIX was built by the
-# same build script from the installed packages that `linked_packages` names
+# same build script (and the same files that `build_files` names, such as a
+# toolchain file) from the installed packages that `linked_packages` names
 # as they are now, and (when those changed or a refresh is asked for) from the
 # source versions on offer; otherwise empties PREFIX and unpacks the sources
 # into WORK/src, and false. mark_built records the versions once the prefix is
@@ -67,7 +68,7 @@ fetch_sources() {
   shift 2
   local linked
   linked="${linked_packages:+$(installed_sources "${linked_packages[@]}")
-}script $(cat "$0" "${BASH_SOURCE[0]}" | sha256sum | cut -c1-16)"
+}script $(cat "$0" "${BASH_SOURCE[0]}" "${build_files[@]}" | sha256sum | cut -c1-16)"
   if [ "${ULVENARK_DEPS_REFRESH:-}" != 1 ] && [ -f "$prefix/versions" ] &&
     [ "$(tail -n +$(($# + 1)) "$prefix/versions")" = "$linked" ]; then
     return 0

@@ -9,13 +9,20 @@ Expected<DecodedAnswer> checkEmail(Api& api, const std::string& addressOrDomain)
   return api.get("/email", {{"q", {addressOrDomain}}});
 }
 
-int showEmail(Output& io, const DecodedAnswer& answer) {
-  bool disposable = answer["disposable"].isTrue();
-  if (io.json()) return disposable ? 1 : 0;  // the lines would be thrown away unseen
+namespace {
+
+// Only the boolean true counts.
+bool disposable(const DecodedAnswer& answer) { return answer["disposable"].isTrue(); }
+
+}  // namespace
+
+int emailStatus(const DecodedAnswer& answer) { return disposable(answer) ? 1 : 0; }
+
+void showEmail(Output& io, const DecodedAnswer& answer) {
+  bool found = disposable(answer);
   Line line(io);
-  head(line, disposable ? 1 : 0, disposable ? "disposable" : "not disposable");
+  head(line, found ? 1 : 0, found ? "disposable" : "not disposable");
   line.shown(answer["domain"]).end();
-  return disposable ? 1 : 0;
 }
 
 }  // namespace ulvenark

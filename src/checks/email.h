@@ -11,7 +11,10 @@ namespace ulvenark {
 // mail service.
 Expected<DecodedAnswer> checkEmail(Api& api, const std::string& addressOrDomain);
 
-// The verdict line; 1 when the answer says disposable (the boolean true), else 0.
-int showEmail(Output& io, const DecodedAnswer& answer);
+// 1 when the answer says disposable (the boolean true), else 0.
+int emailStatus(const DecodedAnswer& answer);
+
+// The verdict line.
+void showEmail(Output& io, const DecodedAnswer& answer);
 
 }  // namespace ulvenark

@@ -47,9 +47,10 @@ Expected<DecodedAnswer> scanFile(Output& io, Api& api, const std::string& path) 
   return answer;
 }
 
-int showFile(Output& io, const DecodedAnswer& answer) {
+int fileStatus(const DecodedAnswer& answer) { return verdictTone(answer["verdict"]) > 0 ? 1 : 0; }
+
+void showFile(Output& io, const DecodedAnswer& answer) {
   int tone = verdictTone(answer["verdict"]);
-  if (io.json()) return tone > 0 ? 1 : 0;  // the lines would be thrown away unseen
   Line line(io);
   head(line, tone, answer["verdict"]).shown(answer["file"]).text("  ").style("2").text("threat ");
   line.shownOrNil(answer["threat_score"]).text(" of 100").plain().end();
@@ -59,7 +60,6 @@ int showFile(Output& io, const DecodedAnswer& answer) {
   field(io, "SHA-256", answer["hashes"]["sha256"]);
   ruleList(io, answer["rules"]);
   field(io, "Report", answer["report"]);
-  return tone > 0 ? 1 : 0;
 }
 
 }  // namespace ulvenark

@@ -11,8 +11,11 @@ namespace ulvenark {
 // base name while the file is sent.
 Expected<DecodedAnswer> scanFile(Output& io, Api& api, const std::string& path);
 
+// 1 when the verdict's tone is red or yellow, else 0.
+int fileStatus(const DecodedAnswer& answer);
+
 // The verdict line with the file's name and threat score, the summary and the
-// detail lines; 1 when the verdict's tone is red or yellow, else 0.
-int showFile(Output& io, const DecodedAnswer& answer);
+// detail lines.
+void showFile(Output& io, const DecodedAnswer& answer);
 
 }  // namespace ulvenark

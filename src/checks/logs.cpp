@@ -101,7 +101,7 @@ void showFinding(Output& io, const Value& finding) {
   title.text(" ").shown(finding["title"]).end();
 
   if (finding["lines"].items().empty()) return;
-  Value line = finding["lines"][0];  // only the first line is shown
+  Value line = finding["lines"].front();  // only the first line is shown
   Line place(io);
   place.text("            ").style("2").shown(line["log"]).text(":").shownOrNil(line["line"]).plain();
   place.text(" ").text(cutShown(line["text"], kLineTextShown)).end();
@@ -205,10 +205,12 @@ Expected<DecodedAnswer> analyzeLogs(Api& api, Output& io, std::span<const std::s
   return answer;
 }
 
-int showLogs(Output& io, const DecodedAnswer& answer) {
+int logsStatus(const DecodedAnswer& answer) {
+  return levelTone(levelOf(answer["level"])) == 0 ? 0 : 1;
+}
+
+void showLogs(Output& io, const DecodedAnswer& answer) {
   int tone = levelTone(levelOf(answer["level"]));
-  int status = tone == 0 ? 0 : 1;
-  if (io.json()) return status;  // the lines would be thrown away unseen
   Line line(io);
   head(line, tone, answer["verdict"]).style("2").shownOrNil(answer["score"]).text(" of 100").plain().end();
   if (Value headline = answer["headline"]; shownSize(headline) != 0) {
@@ -216,10 +218,9 @@ int showLogs(Output& io, const DecodedAnswer& answer) {
     Line(io).text(bold ? "\x1b[1m" : "").shown(headline).text(bold ? "\x1b[0m" : "").end();
   }
   wrap(io, answer["summary"], "");
-  if (io.quiet()) return status;
+  if (io.quiet()) return;
   showFindings(io, answer["findings"]);
   showSteps(io, answer["next_steps"]);
-  return status;
 }
 
 }  // namespace ulvenark

@@ -35,9 +35,11 @@ class LogsBody final : public BodySource {
 // its base name), then sends them all to the service's attack detection.
 Expected<DecodedAnswer> analyzeLogs(Api& api, Output& io, std::span<const std::string> paths);
 
+// 1 when the level is 1, 2 or 3, else 0.
+int logsStatus(const DecodedAnswer& answer);
+
 // The verdict with its score, the headline, the summary, at most 15 findings
-// with the first log line of each, and the steps to take. 1 when the level is
-// 1, 2 or 3, else 0.
-int showLogs(Output& io, const DecodedAnswer& answer);
+// with the first log line of each, and the steps to take.
+void showLogs(Output& io, const DecodedAnswer& answer);
 
 }  // namespace ulvenark

@@ -19,21 +19,23 @@ Expected<DecodedAnswer> Lookups::lookupOne(const std::string& indicator) {
   return api_.get("/lookup", {{"q", {indicator}}});
 }
 
-int showLookup(Output& io, const DecodedAnswer& answer) {
+int lookupStatus(const DecodedAnswer& answer) {
   const Value& verdict = answer["verdict"];
-  int tone = verdictTone(verdict);
-  bool unknown = shownIs(verdict, "unknown");
-  if (io.json()) return unknown ? 2 : tone > 0 ? 1 : 0;  // the lines would be thrown away unseen
+  if (shownIs(verdict, "unknown")) return 2;
+  return verdictTone(verdict) > 0 ? 1 : 0;
+}
+
+void showLookup(Output& io, const DecodedAnswer& answer) {
+  const Value& verdict = answer["verdict"];
   Line line(io);
-  if (unknown) {
+  if (shownIs(verdict, "unknown")) {
     head(line, 2, verdict).shown(answer["indicator"]).end();
     field(io, "", "No source answered, so this was not checked.");
-    return 2;
+    return;
   }
-  head(line, tone, verdict, true).shown(answer["indicator"]).end();
+  head(line, verdictTone(verdict), verdict, true).shown(answer["indicator"]).end();
   field(io, "Owner", answer["owner"]);
   sources(io, answer["sources"]);
-  return tone > 0 ? 1 : 0;
 }
 
 }  // namespace ulvenark

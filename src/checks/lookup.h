@@ -25,9 +25,12 @@ class Lookups {
   long lookupCount_ = 0;
 };
 
-// The verdict line, "Owner" and the source lines. 1 for a red or yellow
-// verdict, 0 for a green one, and 2 with a short explanation when the verdict
-// is "unknown".
-int showLookup(Output& io, const DecodedAnswer& answer);
+// 1 for a red or yellow verdict, 0 for a green one, and 2 when the verdict is
+// "unknown".
+int lookupStatus(const DecodedAnswer& answer);
+
+// The verdict line, "Owner" and the source lines; for the verdict "unknown",
+// a short explanation instead.
+void showLookup(Output& io, const DecodedAnswer& answer);
 
 }  // namespace ulvenark

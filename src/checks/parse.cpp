@@ -183,6 +183,7 @@ void showTable(Output& io, const Columns& columns, const Value& records) {
     }
     row.end();
   }
+  table.flush();
 }
 
 void showRecords(Output& io, const Value& answer, const Columns& columns, const Value& records) {
@@ -209,13 +210,12 @@ Expected<DecodedAnswer> parseLog(Api& api, Output& io, const std::string& path) 
   InputText input = readText(path);
   if (!input.notice.empty()) io.err().write(input.notice);
   Expected<DecodedAnswer> answer =
-      api.post("/logs/parse", Value::object({{"log", Value::string(std::move(input.text))}}));
+      api.post("/logs/parse", Value::object({{"log", Value::string(input.text)}}));
   progress.stop();
   return answer;
 }
 
-int showParse(Output& io, const DecodedAnswer& answer, bool csv) {
-  if (io.json()) return 0;  // the table would be thrown away unseen
+void showParse(Output& io, const DecodedAnswer& answer, bool csv) {
   Columns columns = columnsOf(answer["columns"]);
   Value records = answer["records"];
   if (csv) {
@@ -223,7 +223,6 @@ int showParse(Output& io, const DecodedAnswer& answer, bool csv) {
   } else {
     showRecords(io, answer, columns, records);
   }
-  return 0;
 }
 
 std::string csvCell(std::string_view text) {

@@ -13,8 +13,9 @@ namespace ulvenark {
 Expected<DecodedAnswer> parseLog(Api& api, Output& io, const std::string& path);
 
 // The format and line count, then one line of name=value pairs per record;
-// with `csv` the records as a CSV table instead. Always 0.
-int showParse(Output& io, const DecodedAnswer& answer, bool csv);
+// with `csv` the records as a CSV table instead. It judges nothing: the
+// command's status is 0.
+void showParse(Output& io, const DecodedAnswer& answer, bool csv);
 
 // A CSV cell a spreadsheet will not run as a formula: an apostrophe before a
 // leading "=", "+", "-" or "@", and double quotes around a text holding a

@@ -36,12 +36,11 @@ std::string_view levelStyle(std::string_view level) {
   return "1";
 }
 
-int showThreat(Output& io, const DecodedAnswer& answer) {
-  if (io.json()) return 0;  // the lines would be thrown away unseen
+void showThreat(Output& io, const DecodedAnswer& answer) {
   // Not a verdict line: neither upper-cased nor silenced by quiet.
   Line level(io);
   levelText(level, answer["level"]).text("  ").shown(answer["name"]).end();
-  if (io.quiet()) return 0;
+  if (io.quiet()) return;
   Line(io).label("Attack pressure").shownOrNil(answer["pressure"]).text(" of 100").end();
   std::size_t shownSoFar = 0;
   for (const Value& target : answer["most_attacked"].items()) {
@@ -50,11 +49,9 @@ int showThreat(Output& io, const DecodedAnswer& answer) {
     line.label(shownSoFar++ == 0 ? "Most attacked" : "").shown(target["name"]).text(" (");
     line.shownOrNil(target["hits"]).text(" attempts)").end();
   }
-  return 0;
 }
 
-int showRisk(Output& io, const DecodedAnswer& answer) {
-  if (io.json()) return 0;
+void showRisk(Output& io, const DecodedAnswer& answer) {
   Value scopes = answer["scopes"];
   for (std::string_view name : {"spain", "eu", "world"}) {
     Value scope = scopes[name];
@@ -63,7 +60,6 @@ int showRisk(Output& io, const DecodedAnswer& answer) {
     levelText(line.text(padRight(name, 6) + " "), scope["level"]).text("  ").shown(scope["name"]);
     line.text(", ").shownOrNil(scope["score"]).text(" of 100").end();
   }
-  return 0;
 }
 
 }  // namespace ulvenark

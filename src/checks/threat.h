@@ -21,11 +21,11 @@ Expected<DecodedAnswer> fetchRisk(Api& api, std::span<const std::string> args);
 std::string_view levelStyle(std::string_view level);
 
 // The level line, the attack pressure and up to five most attacked targets.
-// Always 0.
-int showThreat(Output& io, const DecodedAnswer& answer);
+// It judges nothing: the command's status is 0.
+void showThreat(Output& io, const DecodedAnswer& answer);
 
 // One line for each of the scopes spain, eu and world that the answer holds, in
-// that order. Always 0.
-int showRisk(Output& io, const DecodedAnswer& answer);
+// that order. It judges nothing: the command's status is 0.
+void showRisk(Output& io, const DecodedAnswer& answer);
 
 }  // namespace ulvenark

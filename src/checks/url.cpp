@@ -19,6 +19,12 @@ bool running(const Expected<DecodedAnswer>& result) {
   return result && shownIs(result.value()["status"], "running");
 }
 
+// Only "safe" is green: a verdict the table does not colour is a warning here.
+int linkTone(const Value& verdict) {
+  int tone = verdictTone(verdict);
+  return tone == 0 && !shownIs(verdict, "safe") ? 2 : tone;
+}
+
 }  // namespace
 
 Expected<DecodedAnswer> scanLink(Api& api, Output& io, Clock& clock, bool fresh,
@@ -35,16 +41,16 @@ Expected<DecodedAnswer> scanLink(Api& api, Output& io, Clock& clock, bool fresh,
   return last;
 }
 
-int showURL(Output& io, const DecodedAnswer& answer) {
+int urlStatus(const DecodedAnswer& answer) {
   const Value& verdict = answer["verdict"];
-  int tone = verdictTone(verdict);
-  // Only "safe" is green: a verdict the table does not colour is a warning here.
-  if (tone == 0 && !shownIs(verdict, "safe")) tone = 2;
-  int status = shownIs(verdict, "unknown") ? 2 : tone > 0 ? 1 : 0;
-  if (io.json()) return status;  // the lines would be thrown away unseen
+  if (shownIs(verdict, "unknown")) return 2;
+  return linkTone(verdict) > 0 ? 1 : 0;
+}
 
+void showURL(Output& io, const DecodedAnswer& answer) {
+  const Value& verdict = answer["verdict"];
   Line line(io);
-  head(line, tone, verdict).shown(answer["url"]).text("  ").style("2").text("safety ");
+  head(line, linkTone(verdict), verdict).shown(answer["url"]).text("  ").style("2").text("safety ");
   line.shownOrNil(answer["safety_score"]).text(" of 100").plain().end();
   wrap(io, answer["summary"], "  ");
   sources(io, answer["threat_sources"]);
@@ -55,8 +61,6 @@ int showURL(Output& io, const DecodedAnswer& answer) {
     Line(io).label("Domain age").shownOrNil(ageDays).text(" days").end();
   }
   field(io, "Report", answer["report"]);
-
-  return status;
 }
 
 }  // namespace ulvenark

@@ -16,8 +16,11 @@ namespace ulvenark {
 Expected<DecodedAnswer> scanLink(Api& api, Output& io, Clock& clock, bool fresh,
                                  const std::string& link);
 
+// 0 for "safe", 2 for "unknown", 1 for any other verdict.
+int urlStatus(const DecodedAnswer& answer);
+
 // The verdict line with the safety score, the summary, the sources and the
-// details; 0 for "safe", 2 for "unknown", 1 for any other verdict.
-int showURL(Output& io, const DecodedAnswer& answer);
+// details.
+void showURL(Output& io, const DecodedAnswer& answer);
 
 }  // namespace ulvenark

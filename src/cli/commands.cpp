@@ -3,6 +3,7 @@
 #include <array>
 
 #include "bridge/bridge.h"
+#include "checks/account.h"
 #include "checks/email.h"
 #include "checks/file.h"
 #include "checks/indicator_list.h"
@@ -14,7 +15,6 @@
 #include "cli/help.h"
 #include "cli/login_command.h"
 #include "cli/runners.h"
-#include "client/login.h"
 
 namespace ulvenark {
 
@@ -33,13 +33,14 @@ int printHelp(Context& ctx, std::span<const std::string>) {
 int runEmail(Context& ctx, std::span<const std::string> args) {
   return each(
       ctx.settings, ctx.io, args,
-      [&](const std::string& arg) { return checkEmail(ctx.api, arg); }, showEmail);
+      [&](const std::string& arg) { return checkEmail(ctx.api, arg); },
+      {.status = emailStatus, .render = showEmail});
 }
 
 // Arguments and the output options do not apply: the bridge talks JSON-RPC on
 // standard input and output.
 int runMcp(Context& ctx, std::span<const std::string>) {
-  bridge(0, ctx.io.stdOut(), [&](std::string_view message, AnswerQueue& answers) {
+  bridge(0, ctx.io.out(), [&](std::string_view message, AnswerQueue& answers) {
     return relay(ctx.api.http(), ctx.settings.baseAddress, message, answers);
   });
   return 0;
@@ -48,7 +49,8 @@ int runMcp(Context& ctx, std::span<const std::string>) {
 int runFile(Context& ctx, std::span<const std::string> args) {
   return each(
       ctx.settings, ctx.io, args,
-      [&](const std::string& path) { return scanFile(ctx.io, ctx.api, path); }, showFile);
+      [&](const std::string& path) { return scanFile(ctx.io, ctx.api, path); },
+      {.status = fileStatus, .render = showFile});
 }
 
 int runLogin(Context& ctx, std::span<const std::string> args) {
@@ -57,7 +59,7 @@ int runLogin(Context& ctx, std::span<const std::string> args) {
 }
 
 int runAccount(Context& ctx, std::span<const std::string>) {
-  return single(ctx.settings, ctx.io, getAccount(ctx.api), showAccount);
+  return single(ctx.settings, ctx.io, getAccount(ctx.api), {.render = showAccount});
 }
 
 int runURL(Context& ctx, std::span<const std::string> args) {
@@ -66,15 +68,15 @@ int runURL(Context& ctx, std::span<const std::string> args) {
       [&](const std::string& link) {
         return scanLink(ctx.api, ctx.io, ctx.clock, ctx.settings.fresh, link);
       },
-      showURL);
+      {.status = urlStatus, .render = showURL});
 }
 
 int runThreatLevel(Context& ctx, std::span<const std::string>) {
-  return single(ctx.settings, ctx.io, fetchThreatLevel(ctx.api), showThreat);
+  return single(ctx.settings, ctx.io, fetchThreatLevel(ctx.api), {.render = showThreat});
 }
 
 int runVorta(Context& ctx, std::span<const std::string> args) {
-  return single(ctx.settings, ctx.io, fetchRisk(ctx.api, args), showRisk);
+  return single(ctx.settings, ctx.io, fetchRisk(ctx.api, args), {.render = showRisk});
 }
 
 int runLookup(Context& ctx, std::span<const std::string> args) {
@@ -94,7 +96,7 @@ int runLookup(Context& ctx, std::span<const std::string> args) {
         stopped = !answer && stopsTheRun(answer.error());
         return answer;
       },
-      showLookup);
+      {.status = lookupStatus, .render = showLookup});
   // What was read has been looked up, but a list cut short must not pass for
   // a clean one; a stop code has ended the run before that is told.
   if (!stopped && !fromInput.cutShort.empty()) {
@@ -105,14 +107,15 @@ int runLookup(Context& ctx, std::span<const std::string> args) {
 }
 
 int runLogs(Context& ctx, std::span<const std::string> args) {
-  return single(ctx.settings, ctx.io, analyzeLogs(ctx.api, ctx.io, args), showLogs);
+  return single(ctx.settings, ctx.io, analyzeLogs(ctx.api, ctx.io, args),
+                {.status = logsStatus, .render = showLogs});
 }
 
 int runParse(Context& ctx, std::span<const std::string> args) {
   return single(ctx.settings, ctx.io, parseLog(ctx.api, ctx.io, args.front()),
-                [&](Output& io, const DecodedAnswer& answer) {
-                  return showParse(io, answer, ctx.settings.csv);
-                });
+                {.render = [&](Output& io, const DecodedAnswer& answer) {
+                  showParse(io, answer, ctx.settings.csv);
+                }});
 }
 
 constexpr std::string_view kIndicator = "ip, domain, link or hash";

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "build_config.h"
+#include "checks/account.h"
 #include "client/login.h"
 #include "client/read_input.h"
 #include "platform/system.h"
@@ -40,7 +41,7 @@ std::string askForKey(Output& io) {
 
 void login(Output& io, Api& api, std::span<const std::string> args) {
   std::string candidate = args.empty() ? askForKey(io) : args.front();
-  SavedKey saved = saveCheckedKey(api, candidate);
+  SavedKey saved = saveCheckedKey(candidate, [&api] { return getAccount(api); });
   Line line(io);
   line.text("Saved to " + saved.path + ". ").shown(saved.account["plan"]).text(" plan, ");
   line.shownOrNil(saved.account["remaining"]).text(" scans left today.").end();

@@ -10,14 +10,14 @@ namespace ulvenark {
 
 namespace {
 
-// The view's status; in JSON mode the view writes nowhere and the answer goes
-// to standard output as JSON instead.
+// The view's lines, or in JSON mode the answer as JSON; the view's status.
 int present(const Settings& settings, Output& io, const DecodedAnswer& answer, const View& view) {
   if (settings.jsonOut) {
-    io.discardResults();
     dump(io, answer);
+  } else {
+    view.render(io, answer);
   }
-  return view(io, answer);
+  return view.status != nullptr ? view.status(answer) : 0;
 }
 
 }  // namespace

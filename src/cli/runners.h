@@ -12,8 +12,14 @@ namespace ulvenark {
 
 // A fetch step: one argument in, one answer (or an error) out.
 using FetchStep = std::function<Expected<DecodedAnswer>(const std::string& argument)>;
-// A view: writes an answer to io.out() and gives the exit status 0, 1 or 2.
-using View = std::function<int(Output& io, const DecodedAnswer& answer)>;
+// A view of an answer: the exit status 0, 1 or 2 it gives, worked out from the
+// answer alone, and its lines on io.out(). In JSON mode the runners write the
+// answer as JSON instead of the lines, and the status counts all the same. A
+// view with no status judges nothing and gives 0.
+struct View {
+  int (*status)(const DecodedAnswer& answer) = nullptr;
+  std::function<void(Output& io, const DecodedAnswer& answer)> render;
+};
 
 // Runs the fetch step and the view for every argument in order and gives the
 // worst status. An error prints "<argument>: <message>" on standard error and

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "present/display.h"
+#include "util/sanitize.h"
 
 namespace ulvenark {
 

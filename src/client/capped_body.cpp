@@ -7,10 +7,17 @@
 
 namespace ulvenark {
 
+namespace {
+
+// Room never written costs address space, not memory.
+constexpr std::size_t kSpareBytes = 4096;
+
+}  // namespace
+
 void CappedBody::expect(std::optional<std::uint64_t> length) {
   declared_ = length;
   if (!length) return;
-  bytes_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(*length, kMaxBodyBytes)));
+  bytes_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(*length, kMaxBodyBytes)) + kSpareBytes);
   platform::adviseLargePages(bytes_.data(), bytes_.capacity());
 }
 

@@ -11,7 +11,9 @@ namespace ulvenark {
 inline constexpr std::size_t kMaxBodyBytes = 67'108'864;
 
 // An answer body as it arrives, up to kMaxBodyBytes. Room for a declared
-// length is made at once; without one the room grows, but never past the cap.
+// length is made at once, with a page to spare, so that the answer can gain a
+// short member in place (the upload adds the file's name); without one the
+// room grows, but never past the cap.
 class CappedBody {
  public:
   void expect(std::optional<std::uint64_t> length);

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "present/display.h"
+#include "util/sanitize.h"
 
 namespace ulvenark {
 

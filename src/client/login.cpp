@@ -7,7 +7,6 @@
 #include "build_config.h"
 #include "client/api_key.h"
 #include "platform/system.h"
-#include "present/text.h"
 #include "util/fatal.h"
 #include "util/unicode_space.h"
 
@@ -84,9 +83,8 @@ void PastedKey::compact() {
   held_ = kept + std::string(tail);
 }
 
-Expected<DecodedAnswer> getAccount(Api& api) { return api.get("/account"); }
-
-SavedKey saveCheckedKey(Api& api, std::string_view candidate) {
+SavedKey saveCheckedKey(std::string_view candidate,
+                        const std::function<Expected<DecodedAnswer>()>& askService) {
   std::string apiKey(trimSpace(candidate));
   if (apiKey.size() != kKeyLength || !apiKey.starts_with(build::kKeyPrefix) ||
       std::ranges::any_of(apiKey, isControl)) {
@@ -96,18 +94,10 @@ SavedKey saveCheckedKey(Api& api, std::string_view candidate) {
   // Every request of this run now carries the new key, whatever the variable
   // held before.
   platform::setEnvironment("ULVENARK_API_KEY", apiKey);
-  Expected<DecodedAnswer> account = getAccount(api);
+  Expected<DecodedAnswer> account = askService();
   if (!account) die(account.error().message());
   std::string path = saveKey(apiKey);
   return {std::move(path), std::move(account.value())};
-}
-
-int showAccount(Output& io, const DecodedAnswer& answer) {
-  Line line(io);
-  line.shown(answer["plan"]).text(" plan, ").shownOrNil(answer["remaining"]).text(" of ");
-  line.shownOrNil(answer["daily_limit"]).text(" scans left today, ").shownOrNil(answer["credits"]);
-  line.text(" credits").end();
-  return 0;
 }
 
 }  // namespace ulvenark

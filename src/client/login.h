@@ -1,10 +1,10 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "json/document.h"
-#include "client/request.h"
-#include "present/output.h"
+#include "util/expected.h"
 
 namespace ulvenark {
 
@@ -25,9 +25,6 @@ class PastedKey {
   bool noKey_ = false;  // held_ is already more than a key can be
 };
 
-// The account's plan and quota, which also proves that the key in use works.
-Expected<DecodedAnswer> getAccount(Api& api);
-
 // A key that the service accepted, saved in the key file.
 struct SavedKey {
   std::string path;       // of the key file
@@ -35,13 +32,10 @@ struct SavedKey {
 };
 
 // Checks the form of a key the user gave (white space around it aside), then
-// with the service the key itself, which every later request of this run
-// carries; saves it in the key file. Every failure dies; nothing is saved
-// unless the service accepted the key.
-SavedKey saveCheckedKey(Api& api, std::string_view candidate);
-
-// "<plan> plan, <remaining> of <daily_limit> scans left today, <credits>
-// credits"; always 0.
-int showAccount(Output& io, const DecodedAnswer& answer);
+// with the service the key itself: `askService` runs once the key is the one
+// every later request of this run carries. Saves it in the key file. Every
+// failure dies; nothing is saved unless the service accepted the key.
+SavedKey saveCheckedKey(std::string_view candidate,
+                        const std::function<Expected<DecodedAnswer>()>& askService);
 
 }  // namespace ulvenark

@@ -8,7 +8,7 @@
 #include "client/capped_body.h"
 #include "client/api_key.h"
 #include "platform/system.h"
-#include "present/display.h"
+#include "json/display_form.h"
 #include "json/writer.h"
 
 namespace ulvenark {
@@ -54,7 +54,7 @@ class AnswerReader final : public HttpReceiver {
  private:
   std::optional<int> status_;
   CappedBody body_;
-  Scanner scanner_{{.until = Scanner::Until::FirstValue, .buildIndex = true, .mend = true}};
+  Scanner scanner_{kDocumentScan};
 };
 
 std::vector<std::string> headerLines(std::string_view contentType) {

@@ -8,8 +8,8 @@
 
 #include "platform/error_text.h"
 #include "platform/file.h"
-#include "present/display.h"
 #include "util/fatal.h"
+#include "util/sanitize.h"
 
 namespace ulvenark {
 
@@ -110,7 +110,7 @@ struct Held {
 // The system's text for errno, after the operation and the path.
 [[noreturn]] void failed(std::string_view operation, const std::string& path) {
   std::string reason = platform::systemErrorText(errno);
-  die(std::string(operation) + " " + str(path) + ": " + reason);
+  die(std::string(operation) + " " + sanitize(path) + ": " + reason);
 }
 
 // Closes a file on every way out, die() included.
@@ -202,7 +202,7 @@ InputText readText(const std::string& path) {
     input.text = decodeHeld(std::move(held.bytes));
   } else {
     input.text = decodeTail(held);
-    input.notice = str(path) + " is larger than 3 MB, so only its last 3 MB are read.\n";
+    input.notice = sanitize(path) + " is larger than 3 MB, so only its last 3 MB are read.\n";
   }
   // A long pipe filled more room than its tail needs.
   if (input.text.capacity() > 2 * input.text.size() + kChunk) input.text.shrink_to_fit();

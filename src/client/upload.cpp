@@ -6,8 +6,8 @@
 
 #include "platform/error_text.h"
 #include "platform/file.h"
-#include "present/display.h"
 #include "util/base_name.h"
+#include "util/sanitize.h"
 
 namespace ulvenark {
 
@@ -17,7 +17,7 @@ namespace {
 // word a failed file operation; the path is sanitised like every text shown.
 Error systemError(std::string_view operation, std::string_view path) {
   int reason = errno;  // before anything else can change it
-  return Error(std::string(operation) + " " + str(path) + ": " +
+  return Error(std::string(operation) + " " + sanitize(path) + ": " +
                platform::systemErrorText(reason));
 }
 
@@ -118,7 +118,7 @@ Expected<DecodedAnswer> upload(Api& api, const std::string& path) {
   Expected<DecodedAnswer> answer =
       api.send("POST", "/file", "multipart/form-data; boundary=" + boundary.value(), &body);
   if (!answer) return answer;
-  return withMember(answer.value(), "file", name);
+  return withMember(std::move(answer).value(), "file", name);
 }
 
 }  // namespace ulvenark

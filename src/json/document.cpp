@@ -25,16 +25,15 @@ std::size_t nextInside(std::string_view text, std::size_t end) {
   return skipSpace(text, at + 1);
 }
 
+// Made as a Document that may change, though only ever handed out as const:
+// see takeBytes.
 std::shared_ptr<const Document> makeDocument(std::string bytes, Scanner& scanner) {
-  return std::make_shared<const Document>(std::move(bytes), scanner.takeIndex());
+  return std::make_shared<Document>(std::move(bytes), scanner.takeIndex());
 }
-
-constexpr Scanner::Options kDecode{
-    .until = Scanner::Until::FirstValue, .buildIndex = true, .mend = true};
 
 // A text the builders made, valid by construction.
 Value built(std::string bytes) {
-  Scanner scanner(kDecode);
+  Scanner scanner(kDocumentScan);
   scanner.finish(bytes.data(), bytes.size());
   return documentOf(std::move(bytes), scanner);
 }
@@ -168,6 +167,15 @@ std::string_view Document::rawKey(std::size_t key) const {
 Document::Document(std::string bytes, SkipIndex index)
     : bytes_(std::move(bytes)), index_(std::move(index)) {}
 
+std::optional<std::string> Document::takeBytes(std::shared_ptr<const Document>& doc) {
+  if (doc.use_count() != 1) return std::nullopt;
+  // Every document is made as one that may change (makeDocument), and no one
+  // else can see this one.
+  std::string bytes = std::move(const_cast<Document&>(*doc).bytes_);
+  doc.reset();
+  return bytes;
+}
+
 KeyOrder Document::sortedKeys(std::size_t at, std::size_t hint) const {
   std::string_view text = bytes_;
   // Counted first, so that the list is made once at its size: growing it
@@ -194,7 +202,7 @@ Value::Value(std::shared_ptr<const Document> doc, std::size_t at) : doc_(std::mo
 }
 
 Value::Kind Value::kind() const {
-  switch (first()) {
+  switch (firstByte()) {
     case '\0': return Kind::Absent;
     case '"': return Kind::String;
     case 't':
@@ -228,7 +236,7 @@ std::string_view Value::raw() const {
 Value Value::operator[](std::string_view key) const {
   // One pass over the members, in the order of the text: cheaper than putting
   // a large object's keys in order for the few members a view reads.
-  if (first() != '{') return Value();
+  if (firstByte() != '{') return Value();
   std::string_view text = doc_->bytes();
   std::size_t found = SIZE_MAX;
   std::size_t hint = 0;
@@ -241,32 +249,24 @@ Value Value::operator[](std::string_view key) const {
   return found == SIZE_MAX ? Value() : Value(doc_, found);
 }
 
-Value Value::operator[](std::size_t index) const {
-  for (Value item : items()) {
-    if (index-- == 0) return item;
-  }
-  return Value();
+Value Value::front() const {
+  Elements elements = items();
+  return elements.empty() ? Value() : *elements.begin();
 }
 
 Elements Value::items() const {
-  if (first() != '[') return Elements();
+  if (firstByte() != '[') return Elements();
   return Elements(doc_, firstInside(doc_->bytes(), at_));
 }
 
 Members Value::members() const {
-  if (first() != '{') return Members();
+  if (firstByte() != '{') return Members();
   return Members(doc_, firstInside(doc_->bytes(), at_));
 }
 
 
 Member memberAt(const Value& object, std::size_t key) {
   return *Members::iterator(object.shared(), key);
-}
-
-std::string Member::key() const {
-  std::string out;
-  appendUnescaped(out, rawKey);
-  return out;
 }
 
 Value Value::string(std::string_view text) {
@@ -297,32 +297,33 @@ Value Value::object(const Object& members) {
   return built(bytes + "}");
 }
 
-std::optional<Value> decodeJson(std::string_view text) {
-  std::string bytes(text);
-  Scanner scanner(kDecode);
-  if (scanner.finish(bytes.data(), bytes.size()) != Scanner::Result::Done) return std::nullopt;
-  return documentOf(std::move(bytes), scanner);
-}
-
 Value documentOf(std::string bytes, Scanner& scanner) {
   std::size_t start = scanner.valueStart();
   std::shared_ptr<const Document> doc = makeDocument(std::move(bytes), scanner);
   return Value(doc, start);
 }
 
-Value withMember(const Value& object, std::string_view key, std::string_view text) {
+Value withMember(Value object, std::string_view key, std::string_view text) {
   if (!object.isObject()) return object;
-  std::string_view raw = object.raw();
-  // Made at about its size at once and handed on, never copied: the answer it
-  // grows on may be long.
+  std::string member = object.members().empty() ? "" : ",";
+  appendQuoted(member, key);
+  member += ':';
+  appendQuoted(member, text);
+  member += '}';
+  std::size_t start = object.at_;
+  std::size_t close = object.doc_->endOf(start) - 1;  // the closing brace
   std::string bytes;
-  bytes.reserve(raw.size() + 2 * (key.size() + text.size()) + 16);
-  bytes += raw.substr(0, raw.size() - 1);  // all but the closing brace
-  if (!object.members().empty()) bytes += ',';
-  appendQuoted(bytes, key);
-  bytes += ':';
-  appendQuoted(bytes, text);
-  bytes += '}';
+  if (std::optional<std::string> own = Document::takeBytes(object.doc_)) {
+    // The object alone stays, its closing brace replaced by the member: an
+    // answer read with a little room to spare grows in place.
+    bytes = std::move(*own);
+    bytes.erase(close);
+    bytes.erase(0, start);
+  } else {
+    bytes.reserve(close - start + member.size());
+    bytes.append(object.doc_->bytes().substr(start, close - start));
+  }
+  bytes += member;
   return built(std::move(bytes));
 }
 

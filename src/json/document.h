@@ -34,6 +34,11 @@ class Document {
   // The keys of the object at `at` in key order; `hint` as for endOf.
   KeyOrder sortedKeys(std::size_t at, std::size_t hint = 0) const;
 
+  // The bytes of the document that `doc` holds, taken over when nothing else
+  // holds it: `doc` is then emptied and the document with its index let go.
+  // Nothing when it is shared.
+  static std::optional<std::string> takeBytes(std::shared_ptr<const Document>& doc);
+
  private:
   std::string bytes_;
   SkipIndex index_;
@@ -83,10 +88,9 @@ class Value {
   bool isString() const { return kind() == Kind::String; }
   bool isNumber() const { return kind() == Kind::Number; }
   bool isBool() const { return kind() == Kind::Bool; }
-  bool isArray() const { return kind() == Kind::Array; }
   bool isObject() const { return kind() == Kind::Object; }
   // True only for the JSON boolean true.
-  bool isTrue() const { return first() == 't'; }
+  bool isTrue() const { return firstByte() == 't'; }
   // The text of a string, unescaped, or the received text of a number; empty
   // otherwise.
   std::string text() const;
@@ -94,7 +98,12 @@ class Value {
   std::string_view raw() const;
 
   Value operator[](std::string_view key) const;  // the last member of that name
-  Value operator[](std::size_t index) const;
+  // Elements are reached by stepping over those before them (items()), so
+  // there is no index to loop over; deleted, or `value[0]` would be read as a
+  // key made from a null pointer.
+  Value operator[](std::size_t) const = delete;
+  // The first element of an array; absent when it is empty or not an array.
+  Value front() const;
   // Elements of an array and members of an object in the order of the text,
   // read as they are stepped over; empty for other kinds.
   Elements items() const;
@@ -106,7 +115,8 @@ class Value {
   std::size_t offset() const { return at_; }
 
  private:
-  char first() const { return doc_ ? doc_->bytes()[at_] : '\0'; }
+  char firstByte() const { return doc_ ? doc_->bytes()[at_] : '\0'; }
+  friend Value withMember(Value object, std::string_view key, std::string_view text);
 
   std::shared_ptr<const Document> doc_;
   std::size_t at_ = 0;
@@ -117,7 +127,6 @@ class Value {
 struct Member {
   std::string_view rawKey;
   Value value;
-  std::string key() const;  // unescaped
 };
 
 // Steps through the elements of an array (Item: Value) or the members of an
@@ -170,17 +179,20 @@ Member memberAt(const Value& object, std::size_t key);
 // One decoded answer of the service: an object, or absent for a body of null.
 using DecodedAnswer = Value;
 
-// Checks `bytes` and makes the first JSON value in them (leading white space
-// allowed, whatever follows not examined) a document; a lone surrogate escape
-// becomes \ufffd. Null gives the absent value. Nothing when the bytes do not
-// start with one complete value or nest deeper than kMaxDepth.
-std::optional<Value> decodeJson(std::string_view text);
-// The same over bytes already checked by `scanner` up to the end of the value.
+// How the bytes of a document are checked: up to the end of the first value
+// (leading white space allowed, whatever follows not examined), indexed, each
+// lone surrogate escape mended into \ufffd.
+inline constexpr Scanner::Options kDocumentScan{
+    .until = Scanner::Until::FirstValue, .buildIndex = true, .mend = true};
+
+// The first value of `bytes`, which a scanner of kDocumentScan has found Done,
+// as a document; null gives the absent value.
 Value documentOf(std::string bytes, Scanner& scanner);
 
 // `object` with one more member, the string `text` under `key`, which takes
 // the place of any member of that name. An absent or other value is kept as
-// it is.
-Value withMember(const Value& object, std::string_view key, std::string_view text);
+// it is. When nothing else holds the object's document, its bytes become the
+// new document's, so that a long answer is never held twice.
+Value withMember(Value object, std::string_view key, std::string_view text);
 
 }  // namespace ulvenark

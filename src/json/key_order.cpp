@@ -53,13 +53,13 @@ std::size_t sameStart(std::string_view a, std::string_view b) {
 
 // Up to the first four bytes of a key, big-endian, zero past its end.
 template <class Bytes>
-std::uint64_t firstBytes(Bytes bytes) {
-  std::uint64_t first = 0;
+std::uint32_t firstBytes(Bytes bytes) {
+  std::uint32_t first = 0;
   bool ended = false;
   for (int i = 0; i < 4; ++i) {
     int byte = ended ? -1 : bytes.next();
     ended = byte < 0;
-    first = first << 8 | static_cast<std::uint64_t>(ended ? 0 : byte);
+    first = first << 8 | static_cast<std::uint32_t>(ended ? 0 : byte);
   }
   return first;
 }
@@ -142,9 +142,9 @@ void KeyOrder::add(std::size_t key) {
     places_.push_back(where);
     return;
   }
-  std::uint64_t first = where & kMended ? firstBytes(MendedReader(text_.substr(key + 1, endOfString(text_, key) - key - 2)))
+  std::uint32_t first = where & kMended ? firstBytes(MendedReader(text_.substr(key + 1, endOfString(text_, key) - key - 2)))
                                         : firstBytes(PlainBytes{text_.data() + key + 1});
-  entries_.push_back(first << 32 | where);
+  entries_.push_back({first, where});
 }
 
 std::size_t KeyOrder::placeOf(Where where) const { return where & ~kMended; }
@@ -195,7 +195,7 @@ std::string_view KeyOrder::text(std::size_t i) const {
 
 void KeyOrder::sort() {
   // Of keys with the same text, the last (the later in the text) counts.
-  auto keepLast = [this](auto& list, auto same) {
+  auto keepLast = [](auto& list, auto same) {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < list.size(); ++i) {
       if (i + 1 < list.size() && same(list[i], list[i + 1])) continue;
@@ -205,19 +205,17 @@ void KeyOrder::sort() {
   };
   if (wide_) {
     struct {
-      unsigned operator()(Entry entry, unsigned depth) const { return (entry >> (56 - 8 * depth)) & 0xFF; }
+      unsigned operator()(Entry entry, unsigned depth) const { return (entry.first >> (24 - 8 * depth)) & 0xFF; }
       void prefetch(Entry) const {}
     } firstBytes;
     radixSort(entries_.data(), entries_.data() + entries_.size(), 0, firstBytes, [this](Entry* first, Entry* last) {
       std::sort(first, last, [this](Entry a, Entry b) {
-        if (a >> 32 != b >> 32) return a >> 32 < b >> 32;
-        return before(static_cast<Where>(a), static_cast<Where>(b));
+        if (a.first != b.first) return a.first < b.first;
+        return before(a.where, b.where);
       });
     });
     // Keys whose first bytes differ are not read.
-    keepLast(entries_, [this](Entry a, Entry b) {
-      return a >> 32 == b >> 32 && compare(static_cast<Where>(a), static_cast<Where>(b)) == 0;
-    });
+    keepLast(entries_, [this](Entry a, Entry b) { return a.first == b.first && compare(a.where, b.where) == 0; });
   } else {
     // The first bytes are read from the answer, fetched a few keys ahead.
     struct {

@@ -41,12 +41,15 @@ class KeyOrder {
   // Where a key is: the offset of its opening quote, with bit 31 set when its
   // bytes are not its text.
   using Where = std::uint32_t;
-  // A key while sorting a sparse object, where there is room: from the top,
-  // its first four bytes (big-endian, zero past the key's end), then where it
-  // is. An object of members smaller than that keeps only where each is.
-  using Entry = std::uint64_t;
+  // A key while sorting a sparse object, where there is room. An object of
+  // members smaller than that keeps only where each key is.
+  struct Entry {
+    std::uint32_t first;  // its first four bytes, big-endian, zero past the key's end
+    Where where;
+  };
+  static_assert(sizeof(Entry) == 8, "an entry costs what one 64-bit word would");
 
-  Where whereAt(std::size_t i) const { return wide_ ? static_cast<Where>(entries_[i]) : places_[i]; }
+  Where whereAt(std::size_t i) const { return wide_ ? entries_[i].where : places_[i]; }
   std::size_t placeOf(Where where) const;
   int compare(Where a, Where b) const;
   bool before(Where a, Where b) const;

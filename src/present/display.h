@@ -4,23 +4,15 @@
 #include <string>
 #include <string_view>
 
+#include "json/display_form.h"
 #include "json/document.h"
+#include "util/sanitize.h"
 #include "util/utf8.h"
 
 namespace ulvenark {
 
-// The text form of a value: "<nil>" for absent, strings as they are, numbers as
-// received, true/false, "[a b]" for arrays, "map[k:v ...]" for objects with
-// keys in byte order. Not sanitised.
-std::string displayForm(const Value& value);
-
-// Text made safe for a terminal: line feed and tab become a space, other
-// control characters (Cc) and format characters (Cf) are removed, and every
-// byte that is not valid UTF-8 becomes U+FFFD.
-std::string sanitize(std::string_view text);
-
-// The sanitised display form of a value; the empty text for an absent value.
-std::string str(const Value& value);
+// How answer values reach the terminal: str() and displayForm() of a value
+// come from json/display_form.h, sanitising from util/sanitize.h.
 inline std::string str(std::string_view text) { return sanitize(text); }
 
 // str() of a value in pieces, each ending where a code point ends, so that a

@@ -7,7 +7,7 @@ namespace ulvenark {
 void dump(Output& io, const Value& answer) {
   // A small answer goes out in one write; a large one in pieces, never held whole.
   JsonWriter json({.indent = io.stdoutIsTerminal(), .escapeHtml = false},
-                  [&io](std::string_view piece) { io.stdOut().write(piece); });
+                  [&io](std::string_view piece) { io.out().write(piece); });
   json.value(answer);
   json.raw("\n");
   json.flush();

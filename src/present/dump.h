@@ -4,9 +4,8 @@
 
 namespace ulvenark {
 
-// Writes an answer as one JSON document and a line feed to standard output
-// (never to the results writer): indented on a terminal, compact elsewhere.
-// A large answer goes out in pieces.
+// Writes an answer as one JSON document and a line feed to standard output:
+// indented on a terminal, compact elsewhere. A large answer goes out in pieces.
 void dump(Output& io, const Value& answer);
 
 }  // namespace ulvenark

@@ -33,20 +33,15 @@ class StringWriter final : public Writer {
   std::string text_;
 };
 
-// Throws everything away: the results writer of JSON mode.
-class DiscardWriter final : public Writer {
- public:
-  void write(std::string_view) override {}
-};
-
 // Collects small writes into blocks of up to 4 KiB for its target: a table of
 // many short rows goes out in few writes. A write of 4 KiB or more goes
-// straight through after what was collected. The rest goes out at flush() or
-// when the writer ends.
+// straight through after what was collected. The rest goes out at flush(),
+// which the user calls when done: a target may fail (out of memory), and a
+// destructor must not.
 class BufferedWriter final : public Writer {
  public:
   explicit BufferedWriter(Writer& target) : target_(target) {}
-  ~BufferedWriter() override { flush(); }
+  ~BufferedWriter() override = default;  // writes nothing: see flush()
 
   void write(std::string_view text) override;
   void flush();
@@ -64,9 +59,8 @@ struct OutputModes {
 };
 
 // The program's streams and how to write on them, passed to every command and
-// view. out() is the results writer; in JSON mode it is swapped for a writer
-// that discards everything, while stdOut() stays standard output. Colour,
-// quiet and JSON mode are fixed for the whole run when it is made.
+// view. Colour, quiet and JSON mode are fixed for the whole run when it is
+// made.
 class Output {
  public:
   struct Streams {
@@ -79,13 +73,9 @@ class Output {
     int (*stderrColumns)() = nullptr;
   };
   Output(Streams streams, bool colorOn, OutputModes modes = {})
-      : s_(streams), out_(&streams.stdOut), colorOn_(colorOn), modes_(modes) {}
-  // Not copied: out() may lead to this object's own discarding writer.
-  Output(const Output&) = delete;
-  Output& operator=(const Output&) = delete;
+      : s_(streams), colorOn_(colorOn), modes_(modes) {}
 
-  Writer& out() { return *out_; }
-  Writer& stdOut() { return s_.stdOut; }
+  Writer& out() { return s_.stdOut; }
   Writer& err() { return s_.stdErr; }
   bool stdoutIsTerminal() const { return s_.stdoutIsTerminal; }
   bool stderrIsTerminal() const { return s_.stderrIsTerminal; }
@@ -95,13 +85,8 @@ class Output {
   bool quiet() const { return modes_.quiet; }
   bool json() const { return modes_.json; }
 
-  // From now on results vanish (JSON mode); stdOut() is unaffected.
-  void discardResults() { out_ = &discard_; }
-
  private:
   Streams s_;
-  Writer* out_;
-  DiscardWriter discard_;
   bool colorOn_;
   OutputModes modes_;
 };

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "decode_json.h"
 #include "json/document.h"
 #include "client/text_input.h"
 #include "service_fixture.h"
@@ -112,8 +113,8 @@ TEST_F(LogsTest, LongStandardInputKeepsItsLastLines) {
     ASSERT_EQ(requests.size(), 1u);
     std::optional<Value> body = decodeJson(requests[0].body);
     ASSERT_TRUE(body);
-    EXPECT_EQ((*body)["logs"][0]["name"].text(), "stdin");
-    EXPECT_TRUE((*body)["logs"][0]["text"].text() == c.text);  // 3 MB: no listing on failure
+    EXPECT_EQ((*body)["logs"].front()["name"].text(), "stdin");
+    EXPECT_TRUE((*body)["logs"].front()["text"].text() == c.text);  // 3 MB: no listing on failure
   }
 }
 

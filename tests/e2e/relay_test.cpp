@@ -156,6 +156,47 @@ TEST_F(RelayTest, FailuresBeforeAnAnswer) {
   EXPECT_EQ(relayTo("http://127.0.0.1:1").error, "could not reach Ulvenark");
 }
 
+// A server that answers each request with `sent` and then holds the
+// connection open until released, or for a minute.
+class HeldServer {
+ public:
+  explicit HeldServer(std::string sent)
+      : sent_(std::move(sent)), server_([this](int fd) { serve(fd); }) {}
+  ~HeldServer() { release(); }  // before the server waits for its connection
+
+  std::string baseUrl() const { return server_.baseUrl(); }
+
+  // Whether a request has come within `limit`.
+  bool waitForRequest(std::chrono::seconds limit) {
+    std::unique_lock hold(lock_);
+    return changed_.wait_for(hold, limit, [&] { return requested_; });
+  }
+
+  void release() {
+    std::lock_guard hold(lock_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  void serve(int fd) {
+    e2e::Incoming in(fd);
+    e2e::receiveRequest(in);
+    write(fd, sent_.data(), sent_.size());
+    std::unique_lock hold(lock_);
+    requested_ = true;
+    changed_.notify_all();
+    changed_.wait_for(hold, 60s, [&] { return released_; });
+  }
+
+  const std::string sent_;
+  std::mutex lock_;
+  std::condition_variable changed_;
+  bool requested_ = false;
+  bool released_ = false;
+  e2e::RawServer server_;  // last: its thread uses the members above
+};
+
 // A relay whose answer queue is closed (its bridge has failed) ends its
 // exchange at once, whether the answer's header has come or not, rather than
 // reading what it can no longer deliver until the time limit.
@@ -170,33 +211,14 @@ TEST_F(RelayTest, AClosedQueueEndsTheExchangeAtOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::mutex lock;
-    std::condition_variable changed;
-    bool requested = false;
-    bool released = false;
-    e2e::RawServer server([&](int fd) {
-      e2e::Incoming in(fd);
-      e2e::receiveRequest(in);
-      write(fd, c.sent.data(), c.sent.size());
-      std::unique_lock hold(lock);
-      requested = true;
-      changed.notify_all();
-      changed.wait_for(hold, 60s, [&] { return released; });
-    });
+    HeldServer server(c.sent);
     AnswerQueue answers(16);
     std::future<std::optional<Error>> outcome =
         std::async(std::launch::async, [&] { return relay(http, server.baseUrl(), kMessage, answers); });
-    {
-      std::unique_lock hold(lock);
-      ASSERT_TRUE(changed.wait_for(hold, 10s, [&] { return requested; }));
-    }
+    ASSERT_TRUE(server.waitForRequest(10s));
     answers.close();
     bool ended = outcome.wait_for(5s) == std::future_status::ready;
-    {
-      std::lock_guard hold(lock);
-      released = true;
-      changed.notify_all();
-    }
+    server.release();
     ASSERT_TRUE(ended) << "the relay went on reading";
     EXPECT_FALSE(outcome.get()) << "an error for a queue no one reads";
   }
@@ -205,24 +227,10 @@ TEST_F(RelayTest, AClosedQueueEndsTheExchangeAtOnce) {
 // When another relay (or the writer) fails, the bridge ends without waiting
 // for the relays still reading answers it will never write.
 TEST_F(RelayTest, AFailedBridgeDoesNotWaitForRelaysUnderWay) {
-  std::mutex lock;
-  std::condition_variable changed;
-  bool requested = false;
-  bool released = false;
-  e2e::RawServer server([&](int fd) {
-    e2e::Incoming in(fd);
-    e2e::receiveRequest(in);
-    const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\n\r\n";
-    write(fd, head.data(), head.size());
-    std::unique_lock hold(lock);
-    requested = true;
-    changed.notify_all();
-    changed.wait_for(hold, 60s, [&] { return released; });
-  });
+  HeldServer server("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\n\r\n");
   Relay slowOrBroken = [&](std::string_view message, AnswerQueue& answers) -> std::optional<Error> {
     if (message == "slow") return relay(http, server.baseUrl(), message, answers);
-    std::unique_lock hold(lock);
-    changed.wait_for(hold, 10s, [&] { return requested; });
+    server.waitForRequest(10s);
     throw std::runtime_error("the relay broke");
   };
   int fds[2];
@@ -239,11 +247,7 @@ TEST_F(RelayTest, AFailedBridgeDoesNotWaitForRelaysUnderWay) {
     }
   });
   bool ended = outcome.wait_for(10s) == std::future_status::ready;
-  {
-    std::lock_guard hold(lock);
-    released = true;
-    changed.notify_all();
-  }
+  server.release();
   ASSERT_TRUE(ended) << "the bridge waited for the relay under way";
   EXPECT_EQ(outcome.get(), "the relay broke");
   // The reading end stays open: the bridge's reading flow may still hold it.

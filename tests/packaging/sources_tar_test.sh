@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The sources tar of a release holds the project's own source and, for every
-# copyleft library that the sources list names, Debian's source of exactly
-# that version: a .dsc that names it, with every file the .dsc lists there
-# and matching its checksum, or Debian's NAME-source package of that version.
+# The sources list names glibc for every Linux release file, and the sources
+# tar of a release holds the project's own source and, for every copyleft
+# library that the list names, Debian's source of exactly that version: a
+# .dsc that names it, with every file the .dsc lists there and matching its
+# checksum, or Debian's NAME-source package of that version.
 # Usage: sources_tar_test.sh <release folder>
 set -euo pipefail
 release=$1
@@ -16,11 +17,14 @@ top=$(echo "$work"/ulvenark-*-sources)
   fail "the project's own source is not in it"
 [ -s "$top/README" ] || fail "it says nothing of how to relink"
 
-# The copyleft sources the list asks for, as "source version" (the C library
-# of a cross compiler is glibc of the version its own names).
-wanted=$(awk '!/^#/ && $2 == "glibc" { print "glibc", $3 }
-              !/^#/ && $2 ~ /^libc6-dev-.*-cross$/ { v = $3; sub(/cross.*/, "", v); print "glibc", v }' \
-         "$(echo "$release"/ulvenark-*-sources.txt)" | sort -u)
+# Every Linux release file has glibc built in, so the list names its source
+# for each of them.
+list=$(echo "$release"/ulvenark-*-sources.txt)
+without=$(awk '!/^#/ && $1 !~ /windows|win32/ { file[$1] } !/^#/ && $2 == "glibc" { c[$1] }
+               END { for (f in file) if (!(f in c)) print f }' "$list")
+[ -z "$without" ] || fail "the sources list names no C library for: $without"
+# The copyleft sources the list asks for, as "source version".
+wanted=$(awk '!/^#/ && $2 == "glibc" { print "glibc", $3 }' "$list" | sort -u)
 [ -n "$wanted" ] || fail "the sources list names no C library"
 
 cd "$top/debian"

@@ -1,6 +1,7 @@
 #pragma once
 #include <string_view>
 
+#include "decode_json.h"
 #include "json/document.h"
 
 namespace ulvenark {

@@ -14,14 +14,16 @@ struct Rendered {
   int status;
 };
 
-// Runs a view over a string writer; a view writes nothing to standard error.
-template <class View>
-Rendered render(View view, const Value& answer, bool colour = false, bool quiet = false) {
+// Runs a view over a string writer, and takes its status; a view writes
+// nothing to standard error.
+template <class Show>
+Rendered render(int (*status)(const DecodedAnswer&), Show show, const Value& answer,
+                bool colour = false, bool quiet = false) {
   StringWriter out, err;
   Output io({.stdOut = out, .stdErr = err}, colour, {.quiet = quiet});
-  int status = view(io, answer);
+  show(io, answer);
   EXPECT_EQ(err.text(), "");
-  return {out.text(), status};
+  return {out.text(), status(answer)};
 }
 
 }  // namespace ulvenark

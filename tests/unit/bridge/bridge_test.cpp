@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <future>
@@ -144,27 +145,43 @@ class GatedRelay {
   std::set<std::string> released_;
 };
 
-TEST(BridgeTest, EightRelaysAtOnceTheNinthWhenOneEndsAndAllAnswersBeforeReturning) {
+TEST(BridgeTest, EightRelaysAtOnceNoLineReadPastTheNinthAndAllAnswersBeforeReturning) {
   GatedRelay gated;
   Relay relay = [&](std::string_view message, AnswerQueue& answers) { return gated(message, answers); };
+  std::vector<std::string> messages;
+  for (int i = 1; i <= 9; ++i) messages.push_back("m" + std::to_string(i));
+  // Far more than a pipe and one read hold: it cannot all be written while
+  // the bridge reads nothing.
+  messages.push_back("m10" + std::string(4'000'000, 'x'));
   std::string input;
-  for (int i = 1; i <= 9; ++i) input += "m" + std::to_string(i) + "\n";
-  // The input ends at once, while the relays still run.
-  auto output = std::async(std::launch::async, [&] { return runBridge(input, relay); });
+  for (const std::string& message : messages) input += message + "\n";
+  int fds[2];
+  ASSERT_TRUE(test::makePipe(fds));
+  std::atomic<bool> allWritten = false;
+  std::jthread feeder([&] {
+    FdWriter(fds[1]).write(input);
+    allWritten = true;
+    platform::closeFile(fds[1]);
+  });
+  StringWriter out;
+  auto returned = std::async(std::launch::async, [&] { bridge(fds[0], out, relay); });
 
   ASSERT_EQ(gated.waitForStarted(8), 8u);
   std::this_thread::sleep_for(100ms);
   EXPECT_EQ(gated.waitForStarted(8), 8u) << "a ninth relay started while eight ran";
+  EXPECT_FALSE(allWritten) << "lines after the ninth were read while eight relays ran";
   gated.release("m3");
   EXPECT_EQ(gated.waitForStarted(9), 9u);
-  for (int i = 1; i <= 9; ++i) {
-    EXPECT_EQ(output.wait_for(0s), std::future_status::timeout);
-    gated.release("m" + std::to_string(i));
+  for (const std::string& message : messages) {
+    EXPECT_EQ(returned.wait_for(0s), std::future_status::timeout);
+    gated.release(message);
   }
+  returned.get();
+  platform::closeFile(fds[0]);
 
   std::multiset<std::string> expected;
-  for (int i = 1; i <= 9; ++i) expected.insert("answer m" + std::to_string(i));
-  EXPECT_EQ(linesOf(output.get()), expected);
+  for (const std::string& message : messages) expected.insert("answer " + message);
+  EXPECT_EQ(linesOf(out.text()), expected);
 }
 
 // A writer whose every write fails with an exception.

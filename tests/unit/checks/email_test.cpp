@@ -30,7 +30,8 @@ TEST(ShowEmail, OnlyTheBooleanTrueIsDisposable) {
   for (const Case& c : cases) {
     StringWriter out, err;
     Output io({.stdOut = out, .stdErr = err}, c.colour);
-    EXPECT_EQ(showEmail(io, c.answer), c.status);
+    showEmail(io, c.answer);
+    EXPECT_EQ(emailStatus(c.answer), c.status);
     EXPECT_EQ(out.text(), c.out);
   }
 }

@@ -14,7 +14,7 @@ Value rule(std::string name, std::string severity) {
 }
 
 Rendered render(const Value& answer, bool colour = false, bool quiet = false) {
-  return render(showFile, answer, colour, quiet);
+  return render(fileStatus, showFile, answer, colour, quiet);
 }
 
 const Value kFull = Value::object({

@@ -15,7 +15,7 @@ Value s(std::string text) { return Value::string(std::move(text)); }
 Value n(std::string text) { return number(std::move(text)); }
 
 Rendered render(const Value& answer, bool colour = false, bool quiet = false) {
-  return render(showLogs, answer, colour, quiet);
+  return render(logsStatus, showLogs, answer, colour, quiet);
 }
 
 // Everything the body gives, read in slices of `step` bytes.

@@ -64,7 +64,8 @@ TEST(ShowLookup, LinesWordsAndStatus) {
   for (const Case& c : cases) {
     StringWriter out, err;
     Output io({.stdOut = out, .stdErr = err}, c.colour, {.quiet = c.quiet});
-    EXPECT_EQ(showLookup(io, c.answer), c.status) << c.name;
+    showLookup(io, c.answer);
+    EXPECT_EQ(lookupStatus(c.answer), c.status) << c.name;
     EXPECT_EQ(out.text(), c.out) << c.name;
     EXPECT_EQ(err.text(), "") << c.name;
   }

@@ -60,7 +60,7 @@ std::string render(const Value& answer, bool csv, bool colour = false) {
   StringWriter out, err;
   // Quiet has no effect on either form.
   Output io({.stdOut = out, .stdErr = err}, colour, {.quiet = true});
-  EXPECT_EQ(showParse(io, answer, csv), 0);
+  showParse(io, answer, csv);
   return out.text();
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "decode_json.h"
+
 namespace ulvenark {
 namespace {
 
@@ -18,17 +20,12 @@ TEST(LevelStyle, OneAndTwoRedThreeYellowAnythingElseBold) {
   for (const Case& c : cases) EXPECT_EQ(levelStyle(c.level), c.style) << c.level;
 }
 
-struct Rendered {
-  std::string out;
-  int status;
-};
-
-Rendered render(int (*view)(Output&, const DecodedAnswer&), std::string_view json, bool colour,
-                bool quiet = false) {
+std::string render(void (*view)(Output&, const DecodedAnswer&), std::string_view json, bool colour,
+                   bool quiet = false) {
   StringWriter out, err;
   Output io({.stdOut = out, .stdErr = err}, colour, {.quiet = quiet});
-  int status = view(io, answer(json));
-  return {out.text(), status};
+  view(io, answer(json));
+  return out.text();
 }
 
 TEST(ShowThreat, LevelLinePressureAndAtMostFiveTargets) {
@@ -60,9 +57,7 @@ TEST(ShowThreat, LevelLinePressureAndAtMostFiveTargets) {
        "  \x1b[2mAttack pressure \x1b[0m <nil> of 100\n"},
   };
   for (const Case& c : cases) {
-    Rendered r = render(showThreat, c.json, c.colour, c.quiet);
-    EXPECT_EQ(r.out, c.out) << c.json;
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(render(showThreat, c.json, c.colour, c.quiet), c.out) << c.json;
   }
 }
 
@@ -86,9 +81,7 @@ TEST(ShowRisk, ScopesInTheFixedOrderWhateverTheAnswersOrder) {
       {R"({})", false, ""},
   };
   for (const Case& c : cases) {
-    Rendered r = render(showRisk, c.json, c.colour);
-    EXPECT_EQ(r.out, c.out) << c.json;
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(render(showRisk, c.json, c.colour), c.out) << c.json;
   }
 }
 

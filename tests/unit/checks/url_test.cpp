@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "decode_json.h"
+
 namespace ulvenark {
 namespace {
 
@@ -28,7 +30,8 @@ TEST(ShowURL, OnlySafeIsGreenUnknownIsTwoAndQuietKeepsTheVerdictLine) {
     Value scan = answer(R"({"verdict":)" + c.verdict +
                         R"(,"url":"https://a.example","safety_score":71,"summary":"Fine.",)"
                         R"("final_url":"https://b.example","report":"r"})");
-    EXPECT_EQ(showURL(io, scan), c.status) << c.verdict;
+    showURL(io, scan);
+    EXPECT_EQ(urlStatus(scan), c.status) << c.verdict;
     EXPECT_EQ(out.text(), c.line + "  https://a.example  \x1b[2msafety 71 of 100\x1b[0m\n");
   }
 }

@@ -13,7 +13,7 @@ namespace ulvenark {
 namespace {
 
 // A fake service: each argument names its outcome. "ok0", "ok1", "ok2" give an
-// answer whose view returns that status; "fail" a plain error; "limit" and
+// answer whose view gives that status; "fail" a plain error; "limit" and
 // "bad_key" service errors with that code; "wrapped-limit" an error wrapping one.
 Expected<DecodedAnswer> fakeFetch(const std::string& arg) {
   if (arg == "fail") return Error("could not reach x: down");
@@ -23,10 +23,11 @@ Expected<DecodedAnswer> fakeFetch(const std::string& arg) {
   return Value::object({{"status", number(arg.substr(2))}, {"name", Value::string(arg)}});
 }
 
-int fakeView(Output& io, const DecodedAnswer& answer) {
-  io.out().write("view " + answer["name"].text() + "\n");
-  return std::stoi(answer["status"].text());
-}
+const View fakeView{
+    .status = [](const DecodedAnswer& answer) { return std::stoi(answer["status"].text()); },
+    .render = [](Output& io, const DecodedAnswer& answer) {
+      io.out().write("view " + answer["name"].text() + "\n");
+    }};
 
 struct Outcome {
   int status;
@@ -120,6 +121,8 @@ TEST(Single, ShowsAnswerOrDies) {
   settings.jsonOut = true;
   EXPECT_EQ(single(settings, io, fakeFetch("ok2"), fakeView), 2);
   EXPECT_EQ(out.text(), "view ok1\n{\"name\":\"ok2\",\"status\":2}\n");
+  // A view that judges nothing gives 0.
+  EXPECT_EQ(single(settings, io, fakeFetch("ok2"), {.render = fakeView.render}), 0);
 
   try {
     single(settings, io, fakeFetch("limit"), fakeView);

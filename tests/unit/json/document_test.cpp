@@ -1,17 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "decode_json.h"
 #include "json/document.h"
 #include "json/scanner.h"
 
 namespace ulvenark {
 namespace {
+
+// The elements of an array, in order.
+std::vector<Value> elements(const Value& array) { return {array.items().begin(), array.items().end()}; }
 
 // `levels` nested arrays around one number, closed again: a complete document.
 std::string nestedArrays(std::size_t levels) {
@@ -37,7 +40,7 @@ TEST(JsonDocument, NumbersKeepTheTextReceived) {
     ASSERT_TRUE(v);
     EXPECT_TRUE((*v)["n"].isNumber());
     EXPECT_EQ((*v)["n"].text(), number);
-    EXPECT_EQ((*v)["l"][0].text(), number);
+    EXPECT_EQ((*v)["l"].front().text(), number);
   }
 }
 
@@ -75,10 +78,12 @@ TEST(JsonDocument, NullAndMissingAreAbsent) {
   EXPECT_TRUE((*v)["n"].isAbsent());
   EXPECT_TRUE((*v)["missing"].isAbsent());
   // Null elements keep their places in a list.
-  ASSERT_EQ(std::distance((*v)["l"].items().begin(), (*v)["l"].items().end()), 3);
-  EXPECT_TRUE((*v)["l"][0].isAbsent());
-  EXPECT_TRUE((*v)["l"][1].isTrue());
-  EXPECT_TRUE((*v)["l"][2].isAbsent());
+  std::vector<Value> list = elements((*v)["l"]);
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_TRUE(list[0].isAbsent());
+  EXPECT_TRUE(list[1].isTrue());
+  EXPECT_TRUE(list[2].isAbsent());
+  EXPECT_TRUE((*v)["l"].front().isAbsent());
 
   std::optional<Value> null = decodeJson("null");
   ASSERT_TRUE(null);  // a document of null decodes; it is the absent answer
@@ -97,15 +102,16 @@ TEST(JsonDocument, NullAndMissingAreAbsent) {
 TEST(JsonDocument, LookupsIntoTheWrongKindGiveAbsent) {
   std::optional<Value> v = decodeJson(R"({"s":"text","n":7,"b":true,"l":[1],"o":{"0":1}})");
   ASSERT_TRUE(v);
-  EXPECT_TRUE((*v)[0].isAbsent());
+  EXPECT_TRUE(v->front().isAbsent());
   EXPECT_TRUE((*v)["s"]["s"].isAbsent());
-  EXPECT_TRUE((*v)["s"][0].isAbsent());
+  EXPECT_TRUE((*v)["s"].front().isAbsent());
   EXPECT_TRUE((*v)["n"]["n"].isAbsent());
-  EXPECT_TRUE((*v)["b"][0].isAbsent());
+  EXPECT_TRUE((*v)["b"].front().isAbsent());
   EXPECT_TRUE((*v)["l"]["0"].isAbsent());
-  EXPECT_TRUE((*v)["l"][1].isAbsent());
-  EXPECT_TRUE((*v)["o"][0].isAbsent());
+  EXPECT_EQ((*v)["l"].front().text(), "1");
+  EXPECT_TRUE((*v)["o"].front().isAbsent());
   EXPECT_EQ((*v)["o"]["0"].text(), "1");
+  EXPECT_TRUE(decodeJson("[]")->front().isAbsent());
 }
 
 TEST(JsonDocument, DecodesTheFirstValueAndIgnoresTheRest) {
@@ -278,13 +284,61 @@ TEST(JsonDocument, KeysInByteOrderEachOnceTheLaterCounting) {
   KeyOrder order = doc.sortedKeys(v->offset());
   for (std::size_t i = 0; i < order.size(); ++i) {
     Member member{doc.rawKey(order[i]), Value(v->shared(), doc.memberValue(order[i]))};
-    keys.push_back(member.key());
+    keys.push_back(unescapedKey(member));
     values.push_back(member.value.text());
   }
   EXPECT_EQ(keys, (std::vector<std::string>{"", "Z", "a", std::string("a\0", 2), "b", "\xc3\xa9"}));
   EXPECT_EQ(values, (std::vector<std::string>{"7", "5", "3", "8", "9", "6"}));
   EXPECT_EQ((*v)["a"].text(), "3");
   EXPECT_EQ((*v)["\xc3\xa9"].text(), "6");
+}
+
+TEST(JsonDocument, WithMemberAddsAStringMemberTheLaterCounting) {
+  struct Case {
+    const char* name;
+    std::string json;
+    const char* member;  // the object is this member of the value; nullptr: the value itself
+    bool shared;         // something else holds the document too
+    std::string raw;     // what the object with "file" is, as it stands
+  };
+  const std::vector<Case> cases = {
+      {"members", R"({"a":1})", nullptr, false, R"({"a":1,"file":"x\u000a\""})"},
+      {"no members", "{ }", nullptr, false, R"({ "file":"x\u000a\""})"},
+      {"a member of that name", R"({"file":"y","a":[]})", nullptr, false, R"({"file":"y","a":[],"file":"x\u000a\""})"},
+      {"space and more after the value", " \n{\"a\":1} {", nullptr, false, R"({"a":1,"file":"x\u000a\""})"},
+      {"an inner object", R"({"o":{"b":2},"z":3})", "o", false, R"({"b":2,"file":"x\u000a\""})"},
+      {"shared", R"({"a":1} {)", nullptr, true, R"({"a":1,"file":"x\u000a\""})"},
+      {"shared inner object", R"({"o":{"b":2},"z":3})", "o", true, R"({"b":2,"file":"x\u000a\""})"},
+      {"an array", "[1]", nullptr, false, "[1]"},
+      {"null", "null", nullptr, false, "null"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Read with room to spare, as answers are.
+    std::string bytes = c.json;
+    bytes.reserve(bytes.size() + 64);
+    const char* held = bytes.data();
+    Scanner scanner(kDocumentScan);
+    ASSERT_EQ(scanner.finish(bytes.data(), bytes.size()), Scanner::Result::Done);
+    Value whole = documentOf(std::move(bytes), scanner);
+    Value object = c.member ? whole[c.member] : whole;
+    Value other = c.shared ? whole : Value();
+    std::string otherRaw(other.raw());
+    whole = Value();
+    bool isObject = object.isObject();
+
+    Value named = withMember(std::move(object), "file", "x\n\"");
+    EXPECT_EQ(named.raw(), c.raw);
+    if (isObject) {
+      EXPECT_EQ(named["file"].text(), "x\n\"");
+    }
+    if (c.shared) {
+      EXPECT_EQ(other.raw(), otherRaw);  // left as it was
+      EXPECT_NE(named.document(), other.document());
+    } else if (!named.isAbsent()) {
+      EXPECT_EQ(named.document()->bytes().data(), held);  // taken over, not copied
+    }
+  }
 }
 
 // Every value of a document, its first byte as offset, in the order of the text.
@@ -324,7 +378,7 @@ TEST(JsonDocument, JumpsOverListedValuesLandWhereReadingWould) {
       ASSERT_EQ(v->document()->endOf(at, hint), endOfValue(json, at)) << "value at " << at;
     }
   }
-  EXPECT_EQ((*v)["items"][199]["n"].text(), "199");
+  EXPECT_EQ(elements((*v)["items"]).back()["n"].text(), "199");
   EXPECT_EQ((*v)["num"].text(), std::string(200, '7'));
   EXPECT_TRUE((*v)["tail"].isObject());
 }
@@ -357,7 +411,7 @@ TEST(JsonDocument, KeyOrderMatchesAnOrderedMapOnManyAwkwardKeys) {
   std::vector<std::pair<std::string, int>> got;
   for (std::size_t i = 0; i < order.size(); ++i) {
     Member member{doc.rawKey(order[i]), Value(v->shared(), doc.memberValue(order[i]))};
-    got.emplace_back(member.key(), std::stoi(member.value.text()));
+    got.emplace_back(unescapedKey(member), std::stoi(member.value.text()));
   }
   std::vector<std::pair<std::string, int>> want(expected.begin(), expected.end());
   EXPECT_EQ(got, want);

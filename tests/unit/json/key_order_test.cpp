@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "decode_json.h"
 #include "json/document.h"
 
 namespace ulvenark {

@@ -4,6 +4,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "json_values.h"
@@ -13,72 +15,6 @@ namespace {
 
 Value text(const char* s) { return Value::string(s); }
 Value num(const char* s) { return number(s); }
-
-struct FormCase {
-  const char* name;
-  Value value;
-  std::string want;
-};
-
-TEST(DisplayForm, FollowsTheTableNested) {
-  const std::vector<FormCase> cases = {
-      {"absent", Value(), "<nil>"},
-      {"string without quotes", text("say \"hi\""), "say \"hi\""},
-      {"decimal kept", num("1.50"), "1.50"},
-      {"exponent kept", num("1e3"), "1e3"},
-      {"25 digits kept", num("1234567890123456789012345"), "1234567890123456789012345"},
-      {"negative zero kept", num("-0"), "-0"},
-      {"true", Value::boolean(true), "true"},
-      {"false", Value::boolean(false), "false"},
-      {"empty array", Value::array({}), "[]"},
-      {"empty object", Value::object({}), "map[]"},
-      {"array with null", Value::array({text("a"), num("1"), Value()}), "[a 1 <nil>]"},
-      {"object keys sorted, nested",
-       Value::object({{"b", num("2")}, {"a", Value::object({{"c", Value::boolean(true)}})}}),
-       "map[a:map[c:true] b:2]"},
-      {"keys in byte order", Value::object({{"é", num("3")}, {"Z", num("1")}, {"a", num("2")}}),
-       "map[Z:1 a:2 é:3]"},
-      {"arrays in objects in arrays",
-       Value::array({Value::object({{"k", Value::array({Value(), Value::array({})})}}), text("")}),
-       "[map[k:[<nil> []]] ]"},
-      {"control bytes not sanitised here", text("a\x1b[31m\n"), "a\x1b[31m\n"},
-  };
-  for (const FormCase& c : cases) EXPECT_EQ(displayForm(c.value), c.want) << c.name;
-}
-
-struct SanitizeCase {
-  const char* name;
-  std::string in;
-  std::string want;
-};
-
-TEST(Sanitize, MapsControlsFormatsAndInvalidBytes) {
-  const std::string fffd = "\xEF\xBF\xBD";
-  const std::vector<SanitizeCase> cases = {
-      {"plain", "hello, world", "hello, world"},
-      {"tab and LF become space, CR removed", "a\tb\nc\rd", "a b cd"},
-      {"ESC dropped, rest of sequence kept", "\x1b[31mred\x1b[0m", "[31mred[0m"},
-      {"NUL and DEL removed", std::string("a\0b\x7f" "c", 5), "abc"},
-      {"C1 controls NEL and CSI removed", "a\u0085b\u009Bc", "abc"},
-      {"zero-width space", "a\u200Bb", "ab"},
-      {"right-to-left override", "a\u202Eb", "ab"},
-      {"isolate", "a\u2066b\u2069", "ab"},
-      {"byte-order mark", "\uFEFFab", "ab"},
-      {"soft hyphen", "a\u00ADb", "ab"},
-      {"tag characters", "a\U000E0001\U000E0041b", "ab"},
-      {"valid multi-byte kept", "é 日本 \U0001F600", "é 日本 \U0001F600"},
-      {"U+FFFD itself kept", fffd, fffd},
-      {"lone continuation byte", "a\x80" "b", "a" + fffd + "b"},
-      {"0xFF", "\xFF", fffd},
-      {"truncated sequence, one per byte", "\xE2\x82" "b", fffd + fffd + "b"},
-      {"truncated at the end", "a\xE2\x82", "a" + fffd + fffd},
-      {"overlong two-byte", "\xC0\xAF", fffd + fffd},
-      {"overlong four-byte", "\xF0\x82\x82\xAC", fffd + fffd + fffd + fffd},
-      {"encoded surrogate", "\xED\xA0\x80", fffd + fffd + fffd},
-      {"beyond U+10FFFF", "\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},
-  };
-  for (const SanitizeCase& c : cases) EXPECT_EQ(sanitize(c.in), c.want) << c.name;
-}
 
 struct StrCase {
   const char* name;
@@ -103,34 +39,34 @@ TEST(Str, EmptyOnlyForAbsentAndShownKeepsNil) {
   }
 }
 
-// A value is sanitised from its escaped form as its display form would be,
-// escapes that stand for controls, format characters and surrogates included,
-// and bytes that are not UTF-8 beside escapes.
-TEST(Str, OfAValueReadFromItsEscapedForm) {
-  const std::string fffd = "\xEF\xBF\xBD";
-  struct Case {
-    const char* name;
-    std::string json;
-    std::string want;
+// Pieces of a long value, however its escapes, multi-byte characters and
+// invalid bytes fall at their ends, make str() of it, and each is whole
+// sanitised text.
+TEST(EachShownPiece, PiecesMakeStrAndEndWhereCodePointsEnd) {
+  auto repeated = [](const std::string& unit, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) out += unit;
+    return out;
   };
-  const std::vector<Case> cases = {
-      {"escaped controls", R"("a\tb\nc\rd\u001b[2J\u0000e")", "a b cd[2Je"},
-      {"escaped format characters", R"("\u202ex\u200by\ufeff\u00ad")", "xy"},
-      {"escaped C1 control and DEL", R"("a\u009bb\u007fc")", "abc"},
-      {"escaped quote, slash and backslash", R"("\"\/\\")", "\"/\\"},
-      {"escaped non-ASCII and a pair", R"("\u00e9\ud83d\ude00")", "\u00e9\U0001F600"},
-      {"lone surrogates", R"("\ud800x\udc00")", fffd + "x" + fffd},
-      {"invalid bytes beside escapes", "\"\xC3\\u00a9\xE2\x82\\n\xFF\"", fffd + "\u00a9" + fffd + fffd + " " + fffd},
-      {"keys and elements", "{\"\\u001bk\\u00e9\":[\"\xff\",null,1.50,true,{}],\"a\\t\":\"\\u202e\"}",
-       "map[k\u00e9:[" + fffd + " <nil> 1.50 true map[]] a :]"},
-      {"raw text of every kind", "\"ok \xE6\x97\xA5\x7f\xE2\x80\xAE!\"", "ok \xE6\x97\xA5!"},
+  const std::string mixed = repeated("\xC3\xA9\\u001b\\n\xE6\x97\xA5\xFF\\u00e9ab", 20'000);
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"long printable run", "\"" + std::string(3 * kShownPiece, 'a') + "\""},
+      {"escapes and multi-byte characters", "\"" + mixed + "\""},
+      {"control and format characters removed", "\"" + repeated("x\\u202e\x7f\xE2\x80\x8B", 40'000) + "\""},
+      {"keys and elements", "{\"k\\t\":[\"" + mixed + "\",null,1.50],\"" + mixed + "\":true}"},
+      {"short", R"(["a\u0000b",{}])"},
   };
-  for (const Case& c : cases) {
-    std::optional<Value> v = decodeJson(c.json);
-    ASSERT_TRUE(v) << c.name;
-    EXPECT_EQ(str(*v), c.want) << c.name;
-    EXPECT_EQ(shown(*v), c.want) << c.name;
-    EXPECT_EQ(str(*v), sanitize(displayForm(*v))) << c.name;
+  for (const auto& [name, json] : cases) {
+    std::optional<Value> v = decodeJson(json);
+    ASSERT_TRUE(v) << name;
+    std::string joined;
+    eachShownPiece(*v, [&](std::string_view piece) {
+      EXPECT_EQ(sanitize(piece), piece) << name;
+      joined += piece;
+    });
+    EXPECT_EQ(joined, str(*v)) << name;
+    EXPECT_EQ(joined, shown(*v)) << name;
+    EXPECT_EQ(shownSize(*v), joined.size()) << name;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,7 @@ TEST(BufferedWriter, CollectsUpTo4KiBAndKeepsTheOrder) {
     {
       BufferedWriter buffered(target);
       for (const std::string& text : c.in) buffered.write(text);
+      buffered.flush();
     }
     EXPECT_EQ(target.writes, c.out);
   }
@@ -59,6 +61,29 @@ TEST(BufferedWriter, FlushPassesOnWhatWasCollectedOnce) {
   buffered.write("row 2\n");
   buffered.flush();
   EXPECT_EQ(target.writes, (std::vector<std::string>{"row 1\n", "row 2\n"}));
+}
+
+// A target that runs out of memory: flush() says so, and a writer that goes
+// with text still held (on the way out of that very failure) writes nothing.
+TEST(BufferedWriter, FailingTargetThrowsFromFlushNeverFromTheDestructor) {
+  class OutOfMemory final : public Writer {
+   public:
+    void write(std::string_view) override {
+      ++calls;
+      throw std::bad_alloc();
+    }
+    int calls = 0;
+  } target;
+  {
+    BufferedWriter buffered(target);
+    buffered.write("row 1\n");
+    EXPECT_THROW(buffered.flush(), std::bad_alloc);
+  }
+  {
+    BufferedWriter buffered(target);
+    buffered.write("row 2\n");
+  }
+  EXPECT_EQ(target.calls, 1);
 }
 
 }  // namespace

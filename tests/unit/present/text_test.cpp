@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "decode_json.h"
 #include "json/document.h"
 #include "present/display.h"
 #include "util/unicode_space.h"
