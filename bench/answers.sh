@@ -6,14 +6,8 @@
 # files by Python's http.server, which sends them faster than the stand-in.
 # Needs an optimised build, python3, jq and perl. SHAPES names the shapes to
 # measure (default: all of them).
-set -euo pipefail
-cd "$(dirname "$0")/.."
-build=${BUILD_DIR:-build/default}
-. bench/lib/results.sh
-program=$(realpath "$build/ulvenark")
-
-work=$(mktemp -d)
-trap 'kill $SERVER_PID 2>/dev/null; rm -rf "$work"' EXIT
+. "$(dirname "$0")/lib/preamble.sh"
+make_work
 mkdir -p "$work/shapes" "$work/site/api/v1/logs"
 perl bench/lib/answer_shapes.pl "$work/shapes"
 echo '{"level":4,"name":"Calm","pressure":1,"most_attacked":[]}' >"$work/shapes/tiny.json"
@@ -22,6 +16,7 @@ echo 'GET / HTTP/1.1' >"$work/small.log"
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 (cd "$work/site" && exec python3 -m http.server "$port" --bind 127.0.0.1 >/dev/null 2>&1) &
 SERVER_PID=$!
+on_exit 'kill $SERVER_PID 2>/dev/null'
 export ULVENARK_URL=http://127.0.0.1:$port
 unset http_proxy https_proxy HTTPS_PROXY all_proxy ALL_PROXY
 for _ in $(seq 100); do curl -s -o /dev/null "$ULVENARK_URL/" && break; sleep 0.05; done

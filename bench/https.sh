@@ -5,14 +5,12 @@
 # of the system's roots (the bundle and the hashed folder), bound over
 # /etc/ssl/certs in a mount namespace of this script's own. Needs an
 # optimised build and root or user namespaces for the mount.
-set -euo pipefail
-cd "$(dirname "$0")/.."
-build=${BUILD_DIR:-build/default}
+. "$(dirname "$0")/lib/preamble.sh"
 ca=tests/fixtures/tls
 
 if [ -z "${PRIVATE_ROOTS:-}" ]; then
   roots=$(mktemp -d)
-  trap 'rm -rf "$roots"' EXIT
+  on_exit "rm -rf '$roots'"
   cp -a /etc/ssl/certs/. "$roots"
   cp "$ca/cert.pem" "$roots/ulvenark-test-ca.pem"
   cat "$ca/cert.pem" >>"$roots/ca-certificates.crt"
@@ -25,7 +23,6 @@ fi
 
 mount --bind "$PRIVATE_ROOTS" /etc/ssl/certs
 . scripts/lib/stand-in.sh
-. bench/lib/results.sh
 start_stand_in "$build" --tls "$ca/cert.pem" "$ca/key.pem"
 unset SSL_CERT_FILE SSL_CERT_DIR
 
@@ -35,9 +32,4 @@ if ! { $ours && $theirs; } >/dev/null; then
   echo "a request over HTTPS failed" >&2
   exit 1
 fi
-hyperfine -N --warmup 20 --runs "${RUNS:-300}" --export-markdown "${EXPORT:-/dev/null}" \
-  $(export_for https) "$ours" "$theirs"
-
-ours_kib=$(peak_kib $ours) theirs_kib=$(peak_kib $theirs)
-echo "peak memory, KiB: ulvenark $ours_kib, curl $theirs_kib"
-record_peak https "$ours_kib" "$theirs_kib"
+versus_curl https 20 300 "$ours" "$theirs"

@@ -5,11 +5,8 @@
 # curl making the same request. Each command runs in the same small
 # environment, since the C library's start-up reads every variable. Needs an
 # optimised build and valgrind.
-set -euo pipefail
-cd "$(dirname "$0")/.."
-build=${BUILD_DIR:-build/default}
+. "$(dirname "$0")/lib/preamble.sh"
 . scripts/lib/stand-in.sh
-. bench/lib/results.sh
 start_stand_in "$build"
 
 # instructions [NAME=VALUE...] COMMAND...: the instructions one run of

@@ -7,14 +7,9 @@
 #    is to be held about once, as it goes into the request.
 #  - a 1 GiB file: whole-process time (hyperfine) against the same command on a
 #    file holding only its last 3,141,632 bytes, goal at most 1.2 times.
-set -euo pipefail
-cd "$(dirname "$0")/.."
-build=${BUILD_DIR:-build/default}
+. "$(dirname "$0")/lib/preamble.sh"
 bin=$build/ulvenark
-. bench/lib/results.sh
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_work
 
 line='203.0.113.7 - - [10/Oct/2024:13:55:36 +0000] "GET /index.html HTTP/1.1" 200 5120 "-" "curl/8"'
 # $1 bytes of access-log lines (yes ends by SIGPIPE, which is no failure here).

@@ -7,15 +7,8 @@
 # answer to the same command) per byte of the answer; the goal is at most 2.
 # Needs an optimised build, curl, jq and perl. SHAPES names the shapes to
 # measure (default: all of them).
-set -euo pipefail
-cd "$(dirname "$0")/.."
-build=${BUILD_DIR:-build/default}
-. bench/lib/results.sh
-program=$(realpath "$build/ulvenark")
-stand_in=$(realpath "$build/tools/stand-in/ulvenark-stand-in")
-
-work=$(mktemp -d)
-trap 'if [ -n "${SERVER_PID:-}" ]; then kill "$SERVER_PID" 2>/dev/null; fi; rm -rf "$work"' EXIT
+. "$(dirname "$0")/lib/preamble.sh"
+make_work
 mkdir -p "$work/shapes"
 perl bench/lib/memory_shapes.pl "$work/shapes"
 echo 'a log line' >"$work/input.log"
@@ -23,14 +16,7 @@ echo '{"level":4,"name":"Calm","pressure":1,"indicator":"x","verdict":"clean","s
 unset http_proxy https_proxy HTTPS_PROXY all_proxy ALL_PROXY
 
 # serve FILE API_PATH: from now on the stand-in answers FILE to API_PATH.
-serve() {
-  if [ -n "${SERVER_PID:-}" ]; then kill "$SERVER_PID"; wait "$SERVER_PID" 2>/dev/null || true; fi
-  "$stand_in" --port 0 --answer "/api/v1/$2" "$1" >"$work/stand-in.out" &
-  SERVER_PID=$!
-  for _ in $(seq 100); do grep -q listening "$work/stand-in.out" && break; sleep 0.05; done
-  ULVENARK_URL=$(sed -n 's/.*listening on //p' "$work/stand-in.out")
-  export ULVENARK_URL
-}
+serve() { serve_answers --answer "/api/v1/$2" "$1"; }
 
 # peak ARGS...: ulvenark's peak memory in KiB, writing to a file; its exit
 # status is left in $work/status.

@@ -8,15 +8,8 @@
 # growth is shapes-growth (the larger size's time beside the smaller's) and
 # the slowest run at the larger size is shapes-time. Needs an optimised build,
 # hyperfine, jq and perl. SHAPES names the shapes to measure (default: all).
-set -euo pipefail
-cd "$(dirname "$0")/.."
-build=${BUILD_DIR:-build/default}
-. bench/lib/results.sh
-program=$(realpath "$build/ulvenark")
-stand_in=$(realpath "$build/tools/stand-in/ulvenark-stand-in")
-
-work=$(mktemp -d)
-trap 'if [ -n "${SERVER_PID:-}" ]; then kill "$SERVER_PID" 2>/dev/null; fi; rm -rf "$work"' EXIT
+. "$(dirname "$0")/lib/preamble.sh"
+make_work
 larger=4000000
 mkdir -p "$work/smaller" "$work/larger"
 perl bench/lib/awkward_shapes.pl "$work/smaller" $((larger / 8))
@@ -26,14 +19,7 @@ echo 'GET / HTTP/1.1' >"$log"
 unset http_proxy https_proxy HTTPS_PROXY all_proxy ALL_PROXY
 
 # serve FILE: from now on the stand-in answers FILE to the threat level and to parse.
-serve() {
-  if [ -n "${SERVER_PID:-}" ]; then kill "$SERVER_PID"; wait "$SERVER_PID" 2>/dev/null || true; fi
-  "$stand_in" --port 0 --answer /api/v1/threat-level "$1" --answer /api/v1/logs/parse "$1" >"$work/stand-in.out" &
-  SERVER_PID=$!
-  for _ in $(seq 100); do grep -q listening "$work/stand-in.out" && break; sleep 0.05; done
-  ULVENARK_URL=$(sed -n 's/.*listening on //p' "$work/stand-in.out")
-  export ULVENARK_URL
-}
+serve() { serve_answers --answer /api/v1/threat-level "$1" --answer /api/v1/logs/parse "$1"; }
 
 # median ARGS...: ulvenark's median time in seconds with those arguments,
 # writing to a pipe as a script would (on /dev/null, a device, the JSON would

@@ -1,9 +1,9 @@
 #include "checks/indicator_list.h"
 
-#include <cstring>
 #include <string_view>
 
 #include "client/read_input.h"
+#include "platform/error_text.h"
 #include "util/line_splitter.h"
 #include "util/unicode_space.h"
 
@@ -40,7 +40,7 @@ class ListBuilder {
   IndicatorList readFailed(int reason) {
     if (!full()) {
       list_.cutShort = "-: reading the list stopped after line " + std::to_string(lines_) + ": " +
-                       std::strerror(reason);
+                       platform::systemErrorText(reason);
     }
     return take();
   }

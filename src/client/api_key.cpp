@@ -27,14 +27,14 @@ void warnOnce(const std::string& path, const std::string& reason) {
 // than kMaxKeyFileBytes; or when another user may have put it there, which a
 // warning says. Opening does not wait for a pipe's writer, and the checks are
 // made on what was opened, so nothing here can wait or read without end.
-std::string readKeyFile(const std::string& path, const std::string& folder) {
+std::string readKeyFile(const std::string& path) {
   int fd = platform::openForReading(path, /*noWait=*/true);
   if (fd < 0) return "";
   std::string contents;
   std::optional<platform::FileStatus> status = platform::fileStatus(fd);
   bool readable = status && status->regular && status->size <= kMaxKeyFileBytes;
   if (readable) {
-    if (std::optional<std::string> reason = platform::foreignFileReason(fd, folder)) {
+    if (std::optional<std::string> reason = platform::foreignFileReason(fd, path)) {
       warnOnce(path, *reason);
       readable = false;
     }
@@ -76,9 +76,9 @@ std::string key() {
     std::string_view trimmed = trimSpace(fromEnv);
     if (!trimmed.empty()) return std::string(trimmed);
   }
-  std::string folder = keyFolder();
-  if (folder.empty()) return "";
-  return std::string(trimSpace(readKeyFile(joinPath(folder, "key"), folder)));
+  std::string path = keyFile();
+  if (path.empty()) return "";
+  return std::string(trimSpace(readKeyFile(path)));
 }
 
 }  // namespace ulvenark

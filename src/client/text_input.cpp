@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/error_text.h"
 #include "platform/file.h"
 #include "util/fatal.h"
 #include "util/sanitize.h"
@@ -108,7 +109,7 @@ struct Held {
 
 // The system's text for errno, after the operation and the path.
 [[noreturn]] void failed(std::string_view operation, const std::string& path) {
-  const char* reason = std::strerror(errno);
+  std::string reason = platform::systemErrorText(errno);
   die(std::string(operation) + " " + sanitize(path) + ": " + reason);
 }
 

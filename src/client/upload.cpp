@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <system_error>
 #include <utility>
 
+#include "platform/error_text.h"
 #include "platform/file.h"
 #include "util/base_name.h"
 #include "util/sanitize.h"
@@ -18,7 +18,7 @@ namespace {
 Error systemError(std::string_view operation, std::string_view path) {
   int reason = errno;  // before anything else can change it
   return Error(std::string(operation) + " " + sanitize(path) + ": " +
-               std::generic_category().message(reason));
+               platform::systemErrorText(reason));
 }
 
 // Closes the descriptor on every way out of upload().
@@ -34,7 +34,7 @@ struct OpenFile {
 Expected<std::string> newBoundary() {
   unsigned char bytes[30];
   if (!platform::secureRandom(bytes, sizeof bytes)) {
-    return Error("no secure random numbers: " + std::generic_category().message(errno));
+    return Error("no secure random numbers: " + platform::systemErrorText(errno));
   }
   static constexpr char kHex[] = "0123456789abcdef";
   std::string boundary;

@@ -48,12 +48,13 @@ std::optional<Error> makePrivateFolders(const std::string& folder);
 // Nothing to do on Windows, where the folder lies in the user's own profile.
 std::optional<Error> keepFolderPrivate(const std::string& folder);
 
-// Why the file opened as `fd`, whose path lies in `folder`, may hold what
-// another user put there: "it belongs to another user" (neither the user nor
-// the system's administrator) or "its folder may be written by others" (group
-// or other write bits); nothing when it is the user's own, and always nothing
-// on Windows.
-std::optional<std::string> foreignFileReason(int fd, const std::string& folder);
+// Why the file opened as `fd` from `path` may hold what another user put
+// there: "it belongs to another user" (neither the user nor the system's
+// administrator) or "its folder may be written by others" (group or other
+// write bits); nothing when it is the user's own, and always nothing on
+// Windows. When `path` is a symbolic link, the link is checked as a file and
+// so are the file it leads to and that file's folder.
+std::optional<std::string> foreignFileReason(int fd, const std::string& path);
 
 // Replaces the file at `path` with `contents` in one step: they go to a new
 // owner-only (0600) file beside it, are flushed to disk, and that file is

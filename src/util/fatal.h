@@ -4,8 +4,9 @@
 
 namespace ulvenark {
 
-// Thrown by die(); caught once, in main, which writes the message and a line
-// feed to standard error and ends the process with status 2.
+// Thrown by die(); caught once, in run() (cli/app.cpp), which writes the
+// message and a line feed to standard error and gives exit status 2 for main
+// to return, so that every destructor on the way runs.
 struct FatalError {
   std::string message;
 };

@@ -221,113 +221,178 @@ bool drain(int fd, std::string& into) {
   return n < 0 && errno == EINTR;
 }
 
-}  // namespace
+// The program's command line and environment.
+struct Command {
+  std::vector<std::string> argv;
+  std::vector<std::string> env;
+};
 
-Result run(const Invocation& how) {
-  TempDir ownHome;
-  std::string home = how.home.empty() ? ownHome.path() : how.home;
-
-  std::vector<std::string> argv = how.runUnder;
+Command commandFor(const Invocation& how, const std::string& home) {
+  Command command{how.runUnder, environmentFor(how, home)};
   std::vector<std::string> program = programCommand();
-  argv.insert(argv.end(), program.begin(), program.end());
-  argv.insert(argv.end(), how.args.begin(), how.args.end());
-  std::vector<std::string> env = environmentFor(how, home);
-  std::string keyFolder;  // the run's own, under Wine
-  if (windowsProgram()) {
-    auto config = how.env.find("XDG_CONFIG_HOME");
-    keyFolder = (config != how.env.end() ? config->second : home + "/.config") + "/ulvenark";
-    replaceFolder(keyFolder, wineKeyFolder());
-  }
-  std::vector<char*> argvPtrs, envPtrs;
-  for (std::string& a : argv) argvPtrs.push_back(a.data());
-  argvPtrs.push_back(nullptr);
-  for (std::string& e : env) envPtrs.push_back(e.data());
-  envPtrs.push_back(nullptr);
+  command.argv.insert(command.argv.end(), program.begin(), program.end());
+  command.argv.insert(command.argv.end(), how.args.begin(), how.args.end());
+  return command;
+}
 
-  Input in = makeInput(how.stdinTerminal);
-  Channel out = makeChannel(how.stdoutTerminal, how.terminalColumns);
-  Channel err = makeChannel(how.stderrTerminal, how.terminalColumns);
+// Under Wine: puts the run's own key folder (in its XDG_CONFIG_HOME) where
+// the program looks, and gives that folder, to take it back after the run.
+std::string lendKeyFolderToWine(const Invocation& how, const std::string& home) {
+  auto config = how.env.find("XDG_CONFIG_HOME");
+  std::string keyFolder = (config != how.env.end() ? config->second : home + "/.config") + "/ulvenark";
+  replaceFolder(keyFolder, wineKeyFolder());
+  return keyFolder;
+}
+
+// The program's three standard streams, with this side's ends.
+struct Streams {
+  Input in;
+  Channel out;
+  Channel err;
+  int stdinFile = -1;  // opened in place of `in` for the program
+};
+
+Streams openStreams(const Invocation& how) {
+  Streams s{makeInput(how.stdinTerminal), makeChannel(how.stdoutTerminal, how.terminalColumns),
+            makeChannel(how.stderrTerminal, how.terminalColumns)};
   // Only the program's ends: the flag belongs to the open file, not the pipe.
-  if (how.stdoutNonBlocking) fcntl(out.childEnd, F_SETFL, O_NONBLOCK);
-  if (how.stdinNonBlocking) fcntl(in.childEnd, F_SETFL, O_NONBLOCK);
-  int stdinFile = -1;
+  if (how.stdoutNonBlocking) fcntl(s.out.childEnd, F_SETFL, O_NONBLOCK);
+  if (how.stdinNonBlocking) fcntl(s.in.childEnd, F_SETFL, O_NONBLOCK);
   if (!how.stdinFile.empty()) {
-    stdinFile = open(how.stdinFile.c_str(), O_RDONLY | O_CLOEXEC);
-    if (stdinFile < 0) throw std::runtime_error("cannot open " + how.stdinFile);
+    s.stdinFile = open(how.stdinFile.c_str(), O_RDONLY | O_CLOEXEC);
+    if (s.stdinFile < 0) throw std::runtime_error("cannot open " + how.stdinFile);
   }
+  return s;
+}
 
+// What execvpe takes: the texts, then a null pointer.
+std::vector<char*> nullEnded(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// In the started copy: takes the program's ends of the streams (and an input
+// terminal as its controlling one) and the memory limit, then becomes the
+// program.
+[[noreturn]] void becomeProgram(char** argv, char** env, const Streams& s, std::size_t memoryLimit) {
+  if (s.in.terminal) setsid();  // a session of its own, to take the terminal as its own
+  dup2(s.stdinFile >= 0 ? s.stdinFile : s.in.childEnd, 0);
+  if (s.in.terminal) ioctl(0, TIOCSCTTY, 0);
+  dup2(s.out.childEnd, 1);
+  dup2(s.err.childEnd, 2);
+  if (memoryLimit != 0) {
+    rlimit memory = {memoryLimit, memoryLimit};
+    rlimit noCore = {0, 0};
+    setrlimit(RLIMIT_AS, &memory);
+    setrlimit(RLIMIT_CORE, &noCore);
+  }
+  // A name without a slash is looked up on the PATH of the tests, not the
+  // program's clean one.
+  execvpe(argv[0], argv, env);
+  _exit(127);
+}
+
+// Starts the program and closes the ends that are its alone.
+pid_t spawn(Command& command, Streams& s, std::size_t memoryLimit) {
+  // Made before the copy starts, which must not allocate.
+  std::vector<char*> argv = nullEnded(command.argv), env = nullEnded(command.env);
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    if (in.terminal) setsid();  // a session of its own, to take the terminal as its own
-    dup2(stdinFile >= 0 ? stdinFile : in.childEnd, 0);
-    if (in.terminal) ioctl(0, TIOCSCTTY, 0);
-    dup2(out.childEnd, 1);
-    dup2(err.childEnd, 2);
-    if (how.memoryLimit != 0) {
-      rlimit memory = {how.memoryLimit, how.memoryLimit};
-      rlimit noCore = {0, 0};
-      setrlimit(RLIMIT_AS, &memory);
-      setrlimit(RLIMIT_CORE, &noCore);
-    }
-    // A name without a slash is looked up on the PATH of the tests, not the
-    // program's clean one.
-    execvpe(argvPtrs[0], argvPtrs.data(), envPtrs.data());
-    _exit(127);
-  }
+  if (pid == 0) becomeProgram(argv.data(), env.data(), s, memoryLimit);
   // A terminal stays open on this side, so that its settings can still be read
   // once the program has ended.
-  if (!in.terminal) close(in.childEnd);
-  if (stdinFile >= 0) close(stdinFile);
-  close(out.childEnd);
-  close(err.childEnd);
+  if (!s.in.terminal) close(s.in.childEnd);
+  if (s.stdinFile >= 0) close(s.stdinFile);
+  close(s.out.childEnd);
+  close(s.err.childEnd);
+  return pid;
+}
 
-  // Feed standard input while reading both outputs (and the input terminal's
-  // echo), so that neither side can block the other.
-  signal(SIGPIPE, SIG_IGN);
-  Result result;
-  // The parts of standard input in order, each with what it waits for.
-  std::vector<Invocation::LaterInput> parts = {{how.stdinAfter, how.stdinText}};
-  parts.insert(parts.end(), how.stdinLater.begin(), how.stdinLater.end());
-  std::size_t part = 0;
-  std::string_view pending = how.stdinText;
-  bool feeding = true;
-  auto finishInput = [&] {
-    feeding = false;
-    if (!in.terminal) {  // closing a terminal would hang it up
-      close(in.parentEnd);
-      in.parentEnd = -1;
+// Standard input's parts in order, each held back until standard output shows
+// its `after` text, written as the pipe or terminal takes them.
+class Feeder {
+ public:
+  Feeder(const Invocation& how, Input& in) : in_(in), pending_(how.stdinText) {
+    parts_.push_back({how.stdinAfter, how.stdinText});
+    parts_.insert(parts_.end(), how.stdinLater.begin(), how.stdinLater.end());
+    if (pending_.empty()) nextPart();
+  }
+  Feeder(const Feeder&) = delete;
+  Feeder& operator=(const Feeder&) = delete;
+
+  bool feeding() const { return feeding_; }
+  bool inFirstPart() const { return part_ == 0; }
+  // Whether the part due may go now, given what standard output has shown.
+  bool due(const std::string& shown) const { return shown.find(parts_[part_].after) != std::string::npos; }
+
+  // Writes what the input takes now.
+  void write() {
+    ssize_t n = ::write(in_.parentEnd, pending_.data(), pending_.size());
+    if (n > 0) pending_.remove_prefix(static_cast<size_t>(n));
+    if (n < 0 && errno != EINTR && errno != EAGAIN) {
+      finish();
+    } else if (pending_.empty()) {
+      nextPart();
     }
-  };
+  }
+
+ private:
+  void finish() {
+    feeding_ = false;
+    if (!in_.terminal) {  // closing a terminal would hang it up
+      close(in_.parentEnd);
+      in_.parentEnd = -1;
+    }
+  }
   // Past the end of a part: the next one that has bytes, or the end.
-  auto nextPart = [&] {
-    while (pending.empty() && ++part < parts.size()) pending = parts[part].text;
-    if (pending.empty()) finishInput();
-  };
-  if (pending.empty()) nextPart();
-  using Clock = std::chrono::steady_clock;
+  void nextPart() {
+    while (pending_.empty() && ++part_ < parts_.size()) pending_ = parts_[part_].text;
+    if (pending_.empty()) finish();
+  }
+
+  Input& in_;
+  std::vector<Invocation::LaterInput> parts_;
+  std::size_t part_ = 0;
+  std::string_view pending_;
+  bool feeding_ = true;
+};
+
+using Clock = std::chrono::steady_clock;
+
+// poll's time-out in milliseconds for waking at `wakeAt`: none without it.
+int pollTimeout(std::optional<Clock::time_point> wakeAt) {
+  if (!wakeAt) return -1;
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*wakeAt - Clock::now());
+  return static_cast<int>(std::max<long long>(left.count(), 0));
+}
+
+// Feeds standard input while reading both outputs (and the input terminal's
+// echo) until both outputs end, so that neither side can block the other; the
+// program is killed at the time limit. Gives whether the echo is still open.
+bool collect(pid_t pid, Streams& s, const Invocation& how, Result& result) {
+  signal(SIGPIPE, SIG_IGN);
+  Feeder feeder(how, s.in);
   const Clock::time_point started = Clock::now();
   const bool limited = how.timeLimit.count() > 0;
   const Clock::time_point deadline = started + how.timeLimit;
   bool killed = false;
-  bool outOpen = true, errOpen = true, echoOpen = in.terminal;
+  bool outOpen = true, errOpen = true, echoOpen = s.in.terminal;
   while (outOpen || errOpen) {
-    bool paused = part == 0 && Clock::now() - started < how.stdinPause;
-    bool feedNow = feeding && !paused && result.out.find(parts[part].after) != std::string::npos;
-    pollfd fds[4] = {{outOpen ? out.parentEnd : -1, POLLIN, 0},
-                     {errOpen ? err.parentEnd : -1, POLLIN, 0},
-                     {feedNow ? in.parentEnd : -1, POLLOUT, 0},
-                     {echoOpen ? in.parentEnd : -1, POLLIN, 0}};
+    bool paused = feeder.inFirstPart() && Clock::now() - started < how.stdinPause;
+    bool feedNow = feeder.feeding() && !paused && feeder.due(result.out);
+    pollfd fds[4] = {{outOpen ? s.out.parentEnd : -1, POLLIN, 0},
+                     {errOpen ? s.err.parentEnd : -1, POLLIN, 0},
+                     {feedNow ? s.in.parentEnd : -1, POLLOUT, 0},
+                     {echoOpen ? s.in.parentEnd : -1, POLLIN, 0}};
     // Woken for the time limit, and for the end of the pause.
     std::optional<Clock::time_point> wakeAt;
     if (limited && !killed) wakeAt = deadline;
-    if (feeding && paused) wakeAt = std::min(wakeAt.value_or(Clock::time_point::max()), started + how.stdinPause);
-    int wait = -1;
-    if (wakeAt) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*wakeAt - Clock::now());
-      wait = static_cast<int>(std::max<long long>(left.count(), 0));
+    if (feeder.feeding() && paused) {
+      wakeAt = std::min(wakeAt.value_or(Clock::time_point::max()), started + how.stdinPause);
     }
-    int ready = poll(fds, 4, wait);
+    int ready = poll(fds, 4, pollTimeout(wakeAt));
     if (ready < 0) {
       if (errno == EINTR) continue;
       break;
@@ -341,42 +406,57 @@ Result run(const Invocation& how) {
     }
     if (fds[0].revents != 0) {
       std::this_thread::sleep_for(how.readPause);
-      outOpen = drain(out.parentEnd, result.out);
+      outOpen = drain(s.out.parentEnd, result.out);
     }
-    if (fds[1].revents != 0) errOpen = drain(err.parentEnd, result.err);
-    if (fds[2].revents != 0) {
-      ssize_t n = write(in.parentEnd, pending.data(), pending.size());
-      if (n > 0) pending.remove_prefix(static_cast<size_t>(n));
-      if (n < 0 && errno != EINTR && errno != EAGAIN) {
-        finishInput();
-      } else if (pending.empty()) {
-        nextPart();
-      }
-    }
-    if (fds[3].revents != 0) echoOpen = drain(in.parentEnd, result.echoed);
+    if (fds[1].revents != 0) errOpen = drain(s.err.parentEnd, result.err);
+    if (fds[2].revents != 0) feeder.write();
+    if (fds[3].revents != 0) echoOpen = drain(s.in.parentEnd, result.echoed);
   }
-  close(out.parentEnd);
-  close(err.parentEnd);
+  close(s.out.parentEnd);
+  close(s.err.parentEnd);
+  return echoOpen;
+}
 
+// Waits for the program's end: its exit status (or 128 + the signal) and its
+// peak memory.
+void awaitEnd(pid_t pid, Result& result) {
   int status = 0;
   struct rusage usage {};
   while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
   }
   result.peakKib = usage.ru_maxrss;
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// What an input terminal still shows of the typed input, and whether it
+// echoes again now that the program has ended; then it is closed.
+void readTerminalAtEnd(Input& in, bool echoOpen, Result& result) {
+  // The echo of the last input may still be on its way through the terminal.
+  pollfd echo = {in.parentEnd, POLLIN, 0};
+  while (echoOpen && poll(&echo, 1, 50) > 0) echoOpen = drain(in.parentEnd, result.echoed);
+  struct termios settings {};
+  result.echoesAtEnd = tcgetattr(in.childEnd, &settings) == 0 && (settings.c_lflag & ECHO) != 0;
+  close(in.childEnd);
+}
+
+}  // namespace
+
+Result run(const Invocation& how) {
+  TempDir ownHome;
+  std::string home = how.home.empty() ? ownHome.path() : how.home;
+  Command command = commandFor(how, home);
+  std::string keyFolder = windowsProgram() ? lendKeyFolderToWine(how, home) : "";
+  Streams streams = openStreams(how);
+  pid_t pid = spawn(command, streams, how.memoryLimit);
+  Result result;
+  bool echoOpen = collect(pid, streams, how, result);
+  awaitEnd(pid, result);
   if (windowsProgram()) {
     replaceFolder(wineKeyFolder(), keyFolder);
     if (how.stdoutTerminal) result.out = withoutConsoleDrawing(result.out);
   }
-  if (in.terminal) {
-    // The echo of the last input may still be on its way through the terminal.
-    pollfd echo = {in.parentEnd, POLLIN, 0};
-    while (echoOpen && poll(&echo, 1, 50) > 0) echoOpen = drain(in.parentEnd, result.echoed);
-    struct termios settings {};
-    result.echoesAtEnd = tcgetattr(in.childEnd, &settings) == 0 && (settings.c_lflag & ECHO) != 0;
-    close(in.childEnd);
-  }
-  if (in.parentEnd >= 0) close(in.parentEnd);
+  if (streams.in.terminal) readTerminalAtEnd(streams.in, echoOpen, result);
+  if (streams.in.parentEnd >= 0) close(streams.in.parentEnd);
   return result;
 }
 

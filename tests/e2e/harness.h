@@ -124,7 +124,3 @@ std::string folderReadError();
   do {                                                           \
     if (::ulvenark::e2e::emulatedProgram()) GTEST_SKIP() << why; \
   } while (false)
-
-namespace ulvenark::e2e {
-
-}  // namespace ulvenark::e2e

@@ -41,6 +41,23 @@ class KeyOwnerTest : public ServiceTest {
     fs::permissions(keyOf(home), fs::perms(0600));
     fs::permissions(folderOf(home), fs::perms(mode));
   }
+
+  // Every request of a run with `home` carries kOtherKey when `reason` is
+  // empty; otherwise none carries a key, and one line says why.
+  void expectKeyUse(const TempDir& home, const std::string& reason) {
+    service.clearRequests();
+    Invocation how;
+    how.home = home.path();
+    Result r = ulvenark({"email", "a.example", "b.example"}, how);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "NOT DISPOSABLE  a.example\n\nNOT DISPOSABLE  b.example\n");
+    EXPECT_EQ(r.err, reason.empty() ? "" : "warning: " + keyOf(home) + " was not used: " + reason + "\n");
+    std::vector<standin::ReceivedRequest> requests = service.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    for (const standin::ReceivedRequest& request : requests) {
+      EXPECT_EQ(request.header("x-api-key"), reason.empty() ? kOtherKey : "");
+    }
+  }
 };
 
 TEST_F(KeyOwnerTest, LoginMakesItsFolderPrivate) {
@@ -118,23 +135,63 @@ TEST_F(KeyOwnerTest, KeyFileAnotherUserMayHavePutThereIsNotUsed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.foreignFile && geteuid() != 0) continue;  // only root can give it away
-    service.clearRequests();
     TempDir home;
     makeKeyFile(home, c.folderMode);
     if (c.foreignFile) {
       ASSERT_EQ(chown(keyOf(home).c_str(), kNobody, kNobody), 0);
     }
-    Invocation how;
-    how.home = home.path();
-    Result r = ulvenark({"email", "a.example", "b.example"}, how);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "NOT DISPOSABLE  a.example\n\nNOT DISPOSABLE  b.example\n");
-    EXPECT_EQ(r.err, c.reason.empty() ? "" : "warning: " + keyOf(home) + " was not used: " + c.reason + "\n");
-    std::vector<standin::ReceivedRequest> requests = service.requests();
-    ASSERT_EQ(requests.size(), 2u);
-    for (const standin::ReceivedRequest& request : requests) {
-      EXPECT_EQ(request.header("x-api-key"), c.reason.empty() ? kOtherKey : "");
+    expectKeyUse(home, c.reason);
+  }
+}
+
+// When the key file is a link (in a private folder), what is read is the file
+// it leads to: whoever may write that file's folder could swap it, and
+// another user's link could lead anywhere.
+TEST_F(KeyOwnerTest, KeyFileLinkIsJudgedByWhatItLeadsTo) {
+  SKIP_FOR_WINDOWS("Windows keeps the key in the user's own profile");
+  enum class Foreign { None, File, Link };
+  struct Case {
+    const char* what;
+    const char* file;  // where the key is, below the home folder
+    unsigned fileFolderMode;
+    bool relative;    // the link names its target from the key's folder
+    const char* via;  // a second link of the user's on the way, below the home folder
+    Foreign foreign;  // which of them belongs to another user
+    std::string reason;
+  } cases[] = {
+      {"into a private folder", "keys/key", 0700, false, "", Foreign::None, ""},
+      {"into a folder all may write, as /tmp", "shared/key", 01777, false, "", Foreign::None,
+       "its folder may be written by others"},
+      {"relative, into a folder its group may write", "group/key", 0770, true, "", Foreign::None,
+       "its folder may be written by others"},
+      {"through another link into a folder others may write", "shared/key", 0703, true, "links/key",
+       Foreign::None, "its folder may be written by others"},
+      {"to another user's file", "keys/key", 0700, false, "", Foreign::File, "it belongs to another user"},
+      {"planted by another user", "keys/key", 0700, false, "", Foreign::Link, "it belongs to another user"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.foreign != Foreign::None && geteuid() != 0) continue;  // only root can give it away
+    TempDir home;
+    const std::string file = home.write(c.file, kOtherKey + "\n");
+    fs::permissions(file, fs::perms(0600));
+    fs::permissions(fs::path(file).parent_path(), fs::perms(c.fileFolderMode));
+    std::string first = c.file;
+    if (*c.via != '\0') {
+      fs::create_directories(home.path() + "/" + fs::path(c.via).parent_path().string());
+      fs::create_symlink(file, home.path() + "/" + c.via);
+      first = c.via;
     }
+    fs::create_directories(folderOf(home));
+    fs::permissions(folderOf(home), fs::perms(0700));
+    fs::create_symlink(c.relative ? "../../" + first : home.path() + "/" + first, keyOf(home));
+    if (c.foreign == Foreign::File) {
+      ASSERT_EQ(chown(file.c_str(), kNobody, kNobody), 0);
+    }
+    if (c.foreign == Foreign::Link) {
+      ASSERT_EQ(lchown(keyOf(home).c_str(), kNobody, kNobody), 0);
+    }
+    expectKeyUse(home, c.reason);
   }
 }
 

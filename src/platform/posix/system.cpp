@@ -14,10 +14,11 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
+#include <memory>
 #include <optional>
 #include <string_view>
 
+#include "platform/error_text.h"
 #include "platform/file.h"
 
 namespace ulvenark::platform {
@@ -81,7 +82,7 @@ void setEnvironment(const char* name, const std::string& value) {
 namespace {
 
 Error systemError(const std::string& what, int code) {
-  return Error(what + ": " + std::strerror(code));
+  return Error(what + ": " + systemErrorText(code));
 }
 
 // The folder that holds `path`: "/a/b" gives "/a", "/a" gives "/", "a" gives
@@ -96,6 +97,19 @@ std::string parentFolder(const std::string& path) {
 
 // The user's, or the administrator's, whom every user trusts anyway.
 bool trustedOwner(uid_t owner) { return owner == geteuid() || owner == 0; }
+
+bool othersMayWrite(const std::string& folder) {
+  struct stat st {};
+  return stat(folder.c_str(), &st) == 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+// The folder that holds the file `path` leads to; nothing when that cannot be
+// told.
+std::optional<std::string> resolvedFolder(const std::string& path) {
+  std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), &std::free);
+  if (!resolved) return std::nullopt;
+  return parentFolder(resolved.get());
+}
 
 }  // namespace
 
@@ -127,11 +141,20 @@ std::optional<Error> keepFolderPrivate(const std::string& folder) {
   return failed;
 }
 
-std::optional<std::string> foreignFileReason(int fd, const std::string& folder) {
+std::optional<std::string> foreignFileReason(int fd, const std::string& path) {
+  constexpr const char* kForeign = "it belongs to another user";
+  constexpr const char* kOpenFolder = "its folder may be written by others";
   struct stat st {};
-  if (fstat(fd, &st) == 0 && !trustedOwner(st.st_uid)) return "it belongs to another user";
-  if (stat(folder.c_str(), &st) == 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-    return "its folder may be written by others";
+  bool link = lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  if (link && !trustedOwner(st.st_uid)) return kForeign;
+  if (fstat(fd, &st) == 0 && !trustedOwner(st.st_uid)) return kForeign;
+  if (othersMayWrite(parentFolder(path))) return kOpenFolder;
+  if (link) {
+    // What was read is the file the link leads to, which whoever may write
+    // its folder can swap. A link that no longer resolves was changed since
+    // it was opened.
+    std::optional<std::string> folder = resolvedFolder(path);
+    if (!folder || othersMayWrite(*folder)) return kOpenFolder;
   }
   return std::nullopt;
 }

@@ -7,8 +7,8 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
+#include "platform/error_text.h"
 #include "platform/file.h"
 #include "platform/windows/wide.h"
 
@@ -99,7 +99,7 @@ StandardStreams::~StandardStreams() {
 namespace {
 
 Error systemError(const std::string& what, int code) {
-  return Error(what + ": " + std::strerror(code));
+  return Error(what + ": " + systemErrorText(code));
 }
 
 // The folder above `path`, or the empty text at the top.
