@@ -6,11 +6,13 @@
 . scripts/lib/stand-in.sh
 start_stand_in "$build"
 
-# Random bytes, so that nothing on the way can shrink them; kept for later runs.
-file=$build/bench/upload-sample.bin
+# Random bytes, so that nothing on the way can shrink them, all of them above
+# ASCII, so that no test indicator of the stand-in ("sus", ...) turns up in
+# them by chance and makes the check's status 1; kept for later runs.
+file=$build/bench/upload-sample-high-bytes.bin
 if [ ! -f "$file" ]; then
   mkdir -p "$(dirname "$file")"
-  head -c $((99 * 1048576)) /dev/urandom >"$file"
+  head -c $((99 * 1048576)) /dev/urandom | LC_ALL=C tr '\000-\177' '\200-\377' >"$file"
 fi
 
 versus_curl upload 2 10 "$build/ulvenark -q file $file" \
