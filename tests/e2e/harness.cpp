@@ -103,7 +103,7 @@ std::string winePrefix() {
 // to the same folder of its prefix in every run. The run's own key folder
 // (in its XDG_CONFIG_HOME) is copied there before the run and back after it,
 // so that each test keeps a key folder of its own; such tests run one at a
-// time.
+// time. Links are copied as links.
 std::string wineKeyFolder() {
   return winePrefix() + "/drive_c/users/" + thisUser().name + "/AppData/Roaming/ulvenark";
 }
@@ -114,7 +114,7 @@ void replaceFolder(const std::string& from, const std::string& to) {
   fs::remove_all(to, ignored);
   if (!fs::is_directory(from)) return;
   fs::create_directories(fs::path(to).parent_path(), ignored);
-  fs::copy(from, to, fs::copy_options::recursive, ignored);
+  fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ignored);
 }
 
 // What a program wrote, from what Wine's console drew of it.
