@@ -311,8 +311,17 @@ Result run(const Invocation& how) {
   const Clock::time_point deadline = started + how.timeLimit;
   bool killed = false;
   bool outOpen = true, errOpen = true, echoOpen = in.terminal;
+  // Wine's console takes a terminal out of its line mode once it starts to
+  // read it; what is typed before is read in line mode, where Enter's
+  // carriage return becomes a line feed, and the line never ends for it.
+  auto consoleReading = [&] {
+    struct termios settings {};
+    return tcgetattr(in.childEnd, &settings) == 0 && (settings.c_lflag & ICANON) == 0;
+  };
+  bool awaitConsole = in.terminal && windowsProgram();
   while (outOpen || errOpen) {
-    bool paused = part == 0 && Clock::now() - started < how.stdinPause;
+    if (awaitConsole) awaitConsole = !consoleReading();
+    bool paused = (part == 0 && Clock::now() - started < how.stdinPause) || awaitConsole;
     bool feedNow = feeding && !paused && result.out.find(parts[part].after) != std::string::npos;
     pollfd fds[4] = {{outOpen ? out.parentEnd : -1, POLLIN, 0},
                      {errOpen ? err.parentEnd : -1, POLLIN, 0},
@@ -321,7 +330,11 @@ Result run(const Invocation& how) {
     // Woken for the time limit, and for the end of the pause.
     std::optional<Clock::time_point> wakeAt;
     if (limited && !killed) wakeAt = deadline;
-    if (feeding && paused) wakeAt = std::min(wakeAt.value_or(Clock::time_point::max()), started + how.stdinPause);
+    if (feeding && paused) {
+      Clock::time_point resume = awaitConsole ? Clock::now() + std::chrono::milliseconds(10)
+                                              : started + how.stdinPause;
+      wakeAt = std::min(wakeAt.value_or(Clock::time_point::max()), resume);
+    }
     int wait = -1;
     if (wakeAt) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*wakeAt - Clock::now());
