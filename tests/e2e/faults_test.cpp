@@ -370,21 +370,26 @@ TEST_F(FaultsTest, KeyFileThatIsNoPlainFileOrTooLarge) {
 
 // A key file kept elsewhere (a folder of dotfiles) through a symbolic link:
 // login replaces the file the link leads to, whole and owner-only, and the
-// link stays.
+// link stays. Under Wine they are Unix links, which Windows calls see as
+// plain files.
 TEST_F(FaultsTest, LoginThroughALinkedKeyFile) {
-  SKIP_FOR_WINDOWS("Windows has no Unix permission bits, and links need privileges there");
   struct Case {
     const char* name;
     std::vector<std::string> links;  // the key file's link first, each to the next
     std::string earlier;             // in the linked file; empty: it does not exist yet
+    // Not for the Windows program, whose key folder the harness copies into
+    // Wine's AppData (a relative link would lead elsewhere from there), and
+    // which finds where a link leads by opening the file it leads to.
+    bool posixOnly = false;
   } cases[] = {
-      {"relative link", {"../../dotfiles/key"}, "old\n"},
+      {"relative link", {"../../dotfiles/key"}, "old\n", true},
       {"absolute link", {"HOME/dotfiles/key"}, "old\n"},
       {"link to a link", {"HOME/dotfiles/key-link", "key"}, "old\n"},
-      {"link to no file yet", {"../../dotfiles/key"}, ""},
+      {"link to no file yet", {"../../dotfiles/key"}, "", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.posixOnly && windowsProgram()) continue;
     TempDir home;
     auto inHome = [&](std::string link) {
       if (link.starts_with("HOME/")) link.replace(0, 4, home.path());
@@ -405,12 +410,14 @@ TEST_F(FaultsTest, LoginThroughALinkedKeyFile) {
     how.home = home.path();
     Result r = ulvenark({"login", kKey}, how);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "Saved to " + keyFile + ". free plan, 40 scans left today.\n");
+    EXPECT_EQ(r.out, "Saved to " + programKeyFile(home.path()) + ". free plan, 40 scans left today.\n");
     EXPECT_EQ(r.err, "");
     ASSERT_TRUE(fs::is_symlink(keyFile));
     EXPECT_EQ(fs::read_symlink(keyFile).string(), inHome(c.links[0]));
     EXPECT_EQ(readFile(target), kKey + "\n");
-    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms(0600));
+    if (!windowsProgram()) {  // Windows has no Unix permission bits
+      EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms(0600));
+    }
     // Replaced whole: nothing but the links and the file itself is left behind.
     EXPECT_EQ(listing(home.path() + "/.config/ulvenark"), "key ");
     if (c.links.size() == 1) {

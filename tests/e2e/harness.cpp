@@ -103,7 +103,7 @@ std::string winePrefix() {
 // to the same folder of its prefix in every run. The run's own key folder
 // (in its XDG_CONFIG_HOME) is copied there before the run and back after it,
 // so that each test keeps a key folder of its own; such tests run one at a
-// time.
+// time. Links are copied as links.
 std::string wineKeyFolder() {
   return winePrefix() + "/drive_c/users/" + thisUser().name + "/AppData/Roaming/ulvenark";
 }
@@ -114,7 +114,7 @@ void replaceFolder(const std::string& from, const std::string& to) {
   fs::remove_all(to, ignored);
   if (!fs::is_directory(from)) return;
   fs::create_directories(fs::path(to).parent_path(), ignored);
-  fs::copy(from, to, fs::copy_options::recursive, ignored);
+  fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ignored);
 }
 
 // What a program wrote, from what Wine's console drew of it.
@@ -368,6 +368,15 @@ int pollTimeout(std::optional<Clock::time_point> wakeAt) {
   return static_cast<int>(std::max<long long>(left.count(), 0));
 }
 
+// Whether Wine's console has started to read the input terminal: it takes the
+// terminal out of its line mode then. What is typed before is read in line
+// mode, where Enter's carriage return becomes a line feed, and the line never
+// ends for the console.
+bool consoleReads(const Input& in) {
+  struct termios settings {};
+  return tcgetattr(in.childEnd, &settings) == 0 && (settings.c_lflag & ICANON) == 0;
+}
+
 // Feeds standard input while reading both outputs (and the input terminal's
 // echo) until both outputs end, so that neither side can block the other; the
 // program is killed at the time limit. Gives whether the echo is still open.
@@ -379,8 +388,10 @@ bool collect(pid_t pid, Streams& s, const Invocation& how, Result& result) {
   const Clock::time_point deadline = started + how.timeLimit;
   bool killed = false;
   bool outOpen = true, errOpen = true, echoOpen = s.in.terminal;
+  bool awaitConsole = s.in.terminal && windowsProgram();
   while (outOpen || errOpen) {
-    bool paused = feeder.inFirstPart() && Clock::now() - started < how.stdinPause;
+    if (awaitConsole) awaitConsole = !consoleReads(s.in);
+    bool paused = (feeder.inFirstPart() && Clock::now() - started < how.stdinPause) || awaitConsole;
     bool feedNow = feeder.feeding() && !paused && feeder.due(result.out);
     pollfd fds[4] = {{outOpen ? s.out.parentEnd : -1, POLLIN, 0},
                      {errOpen ? s.err.parentEnd : -1, POLLIN, 0},
@@ -390,7 +401,9 @@ bool collect(pid_t pid, Streams& s, const Invocation& how, Result& result) {
     std::optional<Clock::time_point> wakeAt;
     if (limited && !killed) wakeAt = deadline;
     if (feeder.feeding() && paused) {
-      wakeAt = std::min(wakeAt.value_or(Clock::time_point::max()), started + how.stdinPause);
+      Clock::time_point resume = awaitConsole ? Clock::now() + std::chrono::milliseconds(10)
+                                              : started + how.stdinPause;
+      wakeAt = std::min(wakeAt.value_or(Clock::time_point::max()), resume);
     }
     int ready = poll(fds, 4, pollTimeout(wakeAt));
     if (ready < 0) {

@@ -52,7 +52,9 @@ struct Invocation {
   bool stdinNonBlocking = false;
   // A pseudo-terminal for standard input, in its usual line mode with echo on,
   // and the program's controlling terminal, so "\x03" interrupts it. It stays
-  // open: a program that reads to the end needs "\x04" in stdinText.
+  // open: a program that reads to the end needs "\x04" in stdinText. Under
+  // Wine it is the console's input, fed once the console reads it; Enter is
+  // "\r" there.
   bool stdinTerminal = false;
   // A pseudo-terminal for standard output. Under Wine it is a console, which
   // hides the cursor while it draws and ends lines with CR LF: those are

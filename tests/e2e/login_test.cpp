@@ -324,6 +324,32 @@ TEST_F(LoginTest, KeyPastedAtATerminalIsNotShown) {
   }
 }
 
+// A key typed at a terminal arrives as UTF-8 on every system (a Windows
+// console gives its own code page's bytes to a program that reads bytes), a
+// character beyond the Basic Multilingual Plane whole too.
+TEST_F(LoginTest, KeyTypedAtATerminalArrivesAsUtf8) {
+  const std::string enter = windowsProgram() ? "\r" : "\n";  // a console's Enter is a carriage return
+  for (const std::string& key : {"ulv_" + std::string(62, 'k') + "\u00e9",
+                                 "ulv_" + std::string(60, 'k') + "\U0001f600"}) {
+    service.clearRequests();
+    TempDir home;
+    Invocation how;
+    how.home = home.path();
+    how.stdinTerminal = true;
+    how.stdinAfter = kPrompt;
+    how.stdinText = key + enter;
+    Result r = ulvenark({"login"}, how);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, kPrompt + "\nSaved to " + programKeyFile(home.path()) +
+                         ". free plan, 40 scans left today.\n");
+    EXPECT_EQ(r.err, "");
+    auto requests = service.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].header("x-api-key"), key);
+    expectSaved(home, key);
+  }
+}
+
 using AccountTest = ServiceTest;
 
 TEST_F(AccountTest, ShowsPlanAndQuotaWithTheKeyInUse) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/console_text.h"
 #include "platform/windows/wide.h"
 
 namespace ulvenark::platform {
@@ -63,12 +64,11 @@ void closeFile(int fd) { _close(fd); }
 namespace {
 
 // Text typed at a console, read as UTF-16 and handed out as UTF-8: read as
-// bytes it would come in the console's code page instead. A Ctrl-Z typed at
-// the start of a line ends the input, as the C runtime has it.
+// bytes it would come in the console's code page instead.
 class ConsoleInput {
  public:
   std::ptrdiff_t read(HANDLE console, char* buffer, std::size_t size) {
-    while (taken_ == pending_.size() && !ended_) {
+    while (taken_ == pending_.size() && !text_.ended()) {
       if (!fill(console)) return -1;
     }
     std::size_t count = std::min(size, pending_.size() - taken_);
@@ -81,35 +81,21 @@ class ConsoleInput {
   // Converts what the next read of the console gives; false with errno set
   // when it fails.
   bool fill(HANDLE console) {
-    wchar_t typed[4096];
-    std::size_t held = 0;
-    if (highSurrogate_ != 0) typed[held++] = highSurrogate_;  // its pair comes now
-    highSurrogate_ = 0;
+    char16_t typed[4096];  // what the system writes as wchar_t, of the same 16 bits
     DWORD count = 0;
-    if (!ReadConsoleW(console, typed + held, static_cast<DWORD>(std::size(typed) - held), &count,
-                      nullptr)) {
+    if (!ReadConsoleW(console, reinterpret_cast<wchar_t*>(typed), static_cast<DWORD>(std::size(typed)),
+                      &count, nullptr)) {
       errno = errnoFor(GetLastError());
       return false;
     }
-    std::wstring_view text(typed, held + count);
-    if (count == 0) ended_ = true;
-    if (std::size_t end = text.find(L'\x1a'); end != std::wstring_view::npos) {
-      text = text.substr(0, end);
-      ended_ = true;
-    }
-    if (!ended_ && !text.empty() && IS_HIGH_SURROGATE(text.back())) {
-      highSurrogate_ = text.back();
-      text.remove_suffix(1);
-    }
-    pending_ = narrow(text);
+    pending_ = text_.next(std::u16string_view(typed, count));
     taken_ = 0;
     return true;
   }
 
+  ConsoleText text_;
   std::string pending_;  // converted, from taken_ on not yet handed out
   std::size_t taken_ = 0;
-  wchar_t highSurrogate_ = 0;
-  bool ended_ = false;
 };
 
 bool isConsoleInput(HANDLE handle) {

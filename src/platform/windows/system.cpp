@@ -149,15 +149,12 @@ std::optional<std::string> foreignFileReason(int, const std::string&) { return s
 
 namespace {
 
-// The file that a symbolic link at `path` leads to, in its long form
-// ("\\?\C:\..."); `path` itself when it is no link, or a link that leads
-// nowhere yet.
+// The file that `path` leads to through any symbolic links, in its long form
+// ("\\?\C:\..."); `path` itself when nothing is there yet. Every path is
+// resolved, not only reparse points: a link that the file system does not
+// show as one (a Unix link seen through Wine) leads elsewhere all the same.
 std::wstring linkTarget(const std::string& path) {
   std::wstring wide = widen(path);
-  DWORD attributes = GetFileAttributesW(wide.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
-    return wide;
-  }
   HANDLE file = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) return wide;
