@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string rewritten = toJson(*reread, {});
   require(rewritten == toJson(readBack(*value), {}), "what toJson writes decodes to the same value");
 
-  std::optional<Value> fromIndented = decodeJson(toJson(*value, {.indent = true, .escapeHtml = true}));
+  std::optional<Value> fromIndented = decodeJson(toJson(*value, {.indent = true, .escapes = JsonEscapes::Html}));
   require(fromIndented && toJson(*fromIndented, {}) == rewritten,
           "indented, HTML-escaped output decodes to the same value");
   return 0;

@@ -111,7 +111,7 @@ AnswerCheck checkAnswer(std::string_view body) {
 }
 
 std::string errorAnswer(std::string_view id, std::string_view text) {
-  constexpr JsonStyle kStyle{.indent = false, .escapeHtml = true};
+  constexpr JsonStyle kStyle{.indent = false, .escapes = JsonEscapes::Html};
   // Members in ascending order, like every object the program writes.
   return R"({"error":{"code":-32000,"message":)" + toJsonString(text, kStyle) + R"(},"id":)" +
          compactId(id, kStyle) + R"(,"jsonrpc":"2.0"})";

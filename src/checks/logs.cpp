@@ -21,7 +21,7 @@ constexpr std::size_t kFindingsShown = 15;
 constexpr std::size_t kLineTextShown = 160;  // code points
 constexpr std::string_view kBodyStart = R"({"logs":[)";
 constexpr std::string_view kBodyEnd = "]}";
-constexpr JsonStyle kBodyStyle{.indent = false, .escapeHtml = true};
+constexpr JsonStyle kBodyStyle{.indent = false, .escapes = JsonEscapes::Html};
 constexpr std::size_t kBodySlice = 1 << 16;  // bytes of log text escaped at a time
 
 // The level as a whole number; 0 unless it is a number written as an integer

@@ -126,7 +126,7 @@ Expected<DecodedAnswer> Api::get(std::string_view path, const Query& query) {
 }
 
 Expected<DecodedAnswer> Api::post(std::string_view path, const Value& object) {
-  std::string json = toJson(object, {.indent = false, .escapeHtml = true});
+  std::string json = toJson(object, {.indent = false, .escapes = JsonEscapes::Html});
   MemoryBody body(json);
   return send("POST", path, "application/json", &body);
 }

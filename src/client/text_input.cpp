@@ -163,23 +163,28 @@ std::string decodeHeld(std::string bytes) {
   return bytes;
 }
 
-// A tail starts with its first whole line. It is decoded as the whole input
-// would be: a UTF-16 input, known by the mark at its start, keeps its byte
-// order, and its tail is read in units counted from the input's start.
+// A tail starts with its first whole line. It is decoded as decode() reads
+// it when it starts with a byte-order mark itself; otherwise as the whole
+// input would be: a UTF-16 input, known by the mark at its start, keeps its
+// byte order, and its tail is read in units counted from the input's start.
 std::string decodeTail(Held& held) {
-  std::string_view tail = held.bytes;
+  std::string_view bytes = held.bytes;
+  std::size_t lineFeed = bytes.find('\n');
+  std::string_view tail = bytes.substr(lineFeed == std::string_view::npos ? 0 : lineFeed + 1);
+  if (ByteOrder own = byteOrderMark(tail); own != ByteOrder::None) {
+    return decodeUtf16(tail.substr(2), own);
+  }
   ByteOrder order = byteOrderMark(held.start);
   if (order == ByteOrder::None) {
-    std::size_t lineFeed = tail.find('\n');
-    held.bytes.erase(0, lineFeed == std::string_view::npos ? 0 : lineFeed + 1);
+    held.bytes.erase(0, bytes.size() - tail.size());
     mendUtf8(held.bytes);
     return std::move(held.bytes);
   }
   std::size_t from = held.skipped % 2;
-  for (std::size_t i = from; i + 1 < tail.size(); i += 2) {
-    if (unitAt(tail, i, order) == u'\n') return decodeUtf16(tail.substr(i + 2), order);
+  for (std::size_t i = from; i + 1 < bytes.size(); i += 2) {
+    if (unitAt(bytes, i, order) == u'\n') return decodeUtf16(bytes.substr(i + 2), order);
   }
-  return decodeUtf16(tail.substr(from), order);
+  return decodeUtf16(bytes.substr(from), order);
 }
 
 }  // namespace

@@ -19,9 +19,10 @@ struct InputText {
 // The text of a log file, or of standard input for "-", as valid UTF-8.
 // A longer input keeps only its last kInputLimit bytes from the first whole
 // line on (a regular file is not read before them), with a notice naming the
-// path. A file that begins with a UTF-16 byte-order mark keeps that byte
-// order in its tail too. Dies with "open <path>: <system text>" or
-// "read <path>: <system text>" when the input cannot be opened or read.
+// path. That tail is UTF-16 when it starts with a byte-order mark itself,
+// and otherwise when the file begins with one, in that mark's byte order.
+// Dies with "open <path>: <system text>" or "read <path>: <system text>"
+// when the input cannot be opened or read.
 InputText readText(const std::string& path);
 
 // Bytes as valid UTF-8 text: UTF-16 (without its mark) when they start with

@@ -10,19 +10,25 @@ namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
-bool needsCare(unsigned char byte, bool escapeHtml) {
+bool isHtmlCharacter(char32_t cp) { return cp == '<' || cp == '>' || cp == '&'; }
+
+// Bytes that end a plain run: those that may be written escaped, and every
+// byte beyond ASCII, which is checked as UTF-8.
+bool needsCare(unsigned char byte, JsonEscapes escapes) {
   return byte < 0x20 || byte >= 0x7F || byte == '"' || byte == '\\' ||
-         (escapeHtml && (byte == '<' || byte == '>' || byte == '&'));
+         (escapes == JsonEscapes::Html && isHtmlCharacter(byte));
 }
 
-// Characters a terminal acts on, or that end a string in older JavaScript,
-// beyond the ASCII controls: DEL, the C1 controls, the line and paragraph
-// separators and the bidirectional controls. Written escaped, a reader of the
-// JSON still gets them; a terminal showing it sees plain text.
-bool escapedAlways(char32_t cp) {
+// DEL, the C1 controls and the bidirectional controls.
+bool actsOnTerminal(char32_t cp) {
   return cp == 0x7F || (cp >= 0x80 && cp <= 0x9F) || cp == 0x061C || cp == 0x200E ||
-         cp == 0x200F || cp == 0x2028 || cp == 0x2029 || (cp >= 0x202A && cp <= 0x202E) ||
-         (cp >= 0x2066 && cp <= 0x2069);
+         cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
+}
+
+// Characters escaped beyond what JSON requires.
+bool escapedBeyondJson(char32_t cp, JsonEscapes escapes) {
+  if (cp == 0x2028 || cp == 0x2029) return true;
+  return escapes == JsonEscapes::Html ? isHtmlCharacter(cp) : actsOnTerminal(cp);
 }
 
 void appendUnicodeEscape(std::string& out, char32_t cp) {
@@ -30,8 +36,8 @@ void appendUnicodeEscape(std::string& out, char32_t cp) {
   for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(cp >> shift) & 0xf];
 }
 
-void appendCodePoint(std::string& out, char32_t cp, bool escapeHtml) {
-  if (escapedAlways(cp)) return appendUnicodeEscape(out, cp);
+void appendCodePoint(std::string& out, char32_t cp, JsonEscapes escapes) {
+  if (escapedBeyondJson(cp, escapes)) return appendUnicodeEscape(out, cp);
   if (cp >= 0x80) return appendUtf8(out, cp);
   char c = static_cast<char>(cp);
   switch (c) {
@@ -44,7 +50,7 @@ void appendCodePoint(std::string& out, char32_t cp, bool escapeHtml) {
     case '\f': out += "\\f"; return;
     default: break;
   }
-  if (cp < 0x20 || (escapeHtml && (c == '<' || c == '>' || c == '&'))) {
+  if (cp < 0x20) {
     appendUnicodeEscape(out, cp);
   } else {
     out += c;
@@ -52,10 +58,10 @@ void appendCodePoint(std::string& out, char32_t cp, bool escapeHtml) {
 }
 
 // Bytes as they go inside a JSON string.
-void appendEscaped(std::string& out, std::string_view text, bool escapeHtml) {
+void appendEscaped(std::string& out, std::string_view text, JsonEscapes escapes) {
   while (!text.empty()) {
     std::size_t plain = 0;
-    while (plain < text.size() && !needsCare(static_cast<unsigned char>(text[plain]), escapeHtml)) {
+    while (plain < text.size() && !needsCare(static_cast<unsigned char>(text[plain]), escapes)) {
       ++plain;
     }
     out.append(text.data(), plain);
@@ -67,7 +73,7 @@ void appendEscaped(std::string& out, std::string_view text, bool escapeHtml) {
     if (static_cast<unsigned char>(text.front()) >= 0x80 && cp.size == 1) {
       out += "\\ufffd";
     } else {
-      appendCodePoint(out, cp.value, escapeHtml);
+      appendCodePoint(out, cp.value, escapes);
     }
     text.remove_prefix(cp.size);
   }
@@ -115,13 +121,13 @@ class JsonWriter::Visit final : public Visitor {
         std::size_t cut = kPieceBytes;
         while (cut > 0 && (static_cast<unsigned char>(run[cut]) & 0xC0) == 0x80) --cut;
         if (cut == 0) cut = kPieceBytes;
-        appendEscaped(w_.buffer_, run.substr(0, cut), w_.style_.escapeHtml);
+        appendEscaped(w_.buffer_, run.substr(0, cut), w_.style_.escapes);
         run.remove_prefix(cut);
         w_.pieceDone();
       }
-      appendEscaped(w_.buffer_, run, w_.style_.escapeHtml);
+      appendEscaped(w_.buffer_, run, w_.style_.escapes);
       if (in.atEnd()) break;
-      appendCodePoint(w_.buffer_, in.escaped(), w_.style_.escapeHtml);
+      appendCodePoint(w_.buffer_, in.escaped(), w_.style_.escapes);
       w_.pieceDone();  // a long string of short runs between escapes
     }
     w_.buffer_ += '"';
@@ -174,7 +180,7 @@ std::string toJson(const Value& value, JsonStyle style) {
 
 std::string toJsonString(std::string_view text, JsonStyle style) {
   std::string out = "\"";
-  appendEscaped(out, text, style.escapeHtml);
+  appendEscaped(out, text, style.escapes);
   return out + '"';
 }
 

@@ -8,16 +8,28 @@
 
 namespace ulvenark {
 
+// What a string's text escapes beyond what JSON itself requires (quote,
+// backslash, U+0000-U+001F), by where the text goes. Both escape U+2028 and
+// U+2029, which end a string in older JavaScript.
+enum class JsonEscapes {
+  // "<", ">" and "&" as \u003c, \u003e and \u0026: request bodies and the
+  // bridge's answers, read by JSON readers only. Every other character raw.
+  Html,
+  // DEL, the C1 controls and the bidirectional controls, which a terminal
+  // acts on; "<", ">" and "&" raw. A reader of the JSON still gets every
+  // character, a terminal showing it sees plain text.
+  Terminal,
+};
+
 struct JsonStyle {
-  bool indent = false;      // members and elements on lines of their own, two spaces a level
-  bool escapeHtml = false;  // "<", ">" and "&" as \u003c, \u003e and \u0026
+  bool indent = false;  // members and elements on lines of their own, two spaces a level
+  JsonEscapes escapes = JsonEscapes::Terminal;
 };
 
 // Writes values as JSON: object keys in ascending byte order (each once, the
 // later of repeated keys), numbers exactly as received, an absent value as
-// null, control characters (C0, DEL, C1), U+2028, U+2029 and the
-// bidirectional controls always escaped, and bytes that are not valid UTF-8
-// as \ufffd. The text goes to `sink` in pieces of about kPieceBytes, so a
+// null, strings escaped as the style's JsonEscapes say, and bytes that are
+// not valid UTF-8 as \ufffd. The text goes to `sink` in pieces of about kPieceBytes, so a
 // value of any size is written with little memory.
 // What is still held goes out at flush(), which the user calls when done: a
 // sink may fail (out of memory), and a destructor must not.

@@ -120,6 +120,10 @@ TEST(McpMessageTest, ErrorAnswerIsCompactWithEscapes) {
        R"({"error":{"code":-32000,"message":"x"},"id":["a\udc00\ud83d\ude00\u003C\/",{"b":"\\"}],"jsonrpc":"2.0"})"},
       {"\"a\xff\\u00e9<\"", "x",
        R"({"error":{"code":-32000,"message":"x"},"id":"a\ufffd\u00e9\u003c","jsonrpc":"2.0"})"},
+      // Characters that only a terminal would act on go raw to the JSON reader.
+      {"\"\x7f\xc2\x85\xe2\x80\x8e\"", "a\x7f\xc2\x85\xe2\x80\x8e",
+       "{\"error\":{\"code\":-32000,\"message\":\"a\x7f\xc2\x85\xe2\x80\x8e\"},"
+       "\"id\":\"\x7f\xc2\x85\xe2\x80\x8e\",\"jsonrpc\":\"2.0\"}"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(errorAnswer(c.id, c.text), c.answer);

@@ -47,7 +47,7 @@ TEST(LogsBody, SameAsTheWrittenObject) {
       items.push_back(Value::object({{"name", Value::string(name)}, {"text", Value::string(text)}}));
     }
     std::string expected =
-        toJson(Value::object({{"logs", Value::array(items)}}), {.indent = false, .escapeHtml = true});
+        toJson(Value::object({{"logs", Value::array(items)}}), {.indent = false, .escapes = JsonEscapes::Html});
     for (std::size_t step : {1u, 7u, 65536u}) {
       LogsBody body;
       for (const auto& [name, text] : logs) body.add(name, text);

@@ -84,9 +84,6 @@ TEST_F(ReadText, KeepsTheTailFromItsFirstWholeLine) {
        true},
       // The line feed before the tail does not count: the whole tail is kept.
       {"\n" + std::string(L, 'z'), std::string(L, 'z'), true},
-      // A UTF-8 tail stays UTF-8 even when a line starts with bytes that look
-      // like a UTF-16 mark.
-      {"H\n\xFF\xFE" + std::string(L - 3, 'w'), "?" + std::string(L - 3, 'w'), true},
   };
   for (const Case& c : cases) {
     std::string path = file(c.contents);
@@ -107,15 +104,22 @@ std::string utf16(std::u16string_view units, bool bigEndian) {
   return bytes;
 }
 
-TEST_F(ReadText, TailOfUtf16FileKeepsTheByteOrderOfItsMark) {
+TEST_F(ReadText, Utf16TailByItsOwnMarkElseByTheMarkOfTheFile) {
   const std::u16string filler(100, u'a');
   const std::u16string b(L / 2 - 3, u'b');
   const std::string expected = "\u03A9" + std::string(b.size(), 'b');
+  const std::u16string A(L / 2 - 2, u'A');
   struct Case {
     std::string contents;
     std::string text;
   } cases[] = {
-      // U+010A holds the byte 0A but is no line feed.
+      // A tail that starts with a mark is UTF-16 in that mark's order, the
+      // mark not part of the text, whatever the file starts with.
+      {std::string(10, 'a') + "z\n\xFF\xFE" + utf16(A, false), std::string(A.size(), 'A')},
+      {std::string(10, 'a') + "z\n\xFE\xFF" + utf16(u"\u03A9" + b, true), expected},
+      {"\xFE\xFF" + utf16(filler + u"a\n\uFEFF\u03A9" + b, true), expected},
+      // Otherwise the mark at the file's start says. U+010A holds the byte 0A
+      // but is no line feed.
       {"\xFF\xFE" + utf16(filler + u"\u010A\n\u03A9" + b, false), expected},
       // An odd size puts the tail's start inside a unit; the last odd byte is dropped.
       {"\xFE\xFF" + utf16(filler + u"a\n\u03A9" + b, true) + "\x7F", expected},
@@ -123,6 +127,7 @@ TEST_F(ReadText, TailOfUtf16FileKeepsTheByteOrderOfItsMark) {
       {"\xFF\xFE" + utf16(filler + u"\u03A9\u03A9\u03A9" + b, false), "\u03A9\u03A9" + expected},
   };
   for (const Case& c : cases) {
+    ASSERT_GT(c.contents.size(), L);
     EXPECT_EQ(read(file(c.contents)), c.text);
   }
 }

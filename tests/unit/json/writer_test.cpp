@@ -12,9 +12,9 @@
 namespace ulvenark {
 namespace {
 
-constexpr JsonStyle kCompact{false, false};
-constexpr JsonStyle kIndented{true, false};
-constexpr JsonStyle kHtml{false, true};
+constexpr JsonStyle kCompact{.indent = false, .escapes = JsonEscapes::Terminal};
+constexpr JsonStyle kIndented{.indent = true, .escapes = JsonEscapes::Terminal};
+constexpr JsonStyle kHtml{.indent = false, .escapes = JsonEscapes::Html};
 
 TEST(JsonWriter, CompactAndIndentedLayout) {
   struct Case {
@@ -68,21 +68,22 @@ TEST(JsonWriter, StringEscapes) {
   struct Case {
     const char* name;
     std::string text;
-    std::string plain;  // written without HTML escaping
-    std::string html;   // written with it
+    std::string terminal;  // written in the terminal-safe form
+    std::string html;      // written in the HTML-safe form
   };
   const std::vector<Case> cases = {
       {"html characters", "<a href>&amp;", R"("<a href>&amp;")",
        R"("\u003ca href\u003e\u0026amp;")"},
       {"quote and backslash", "say \"a\\b\"", R"("say \"a\\b\"")", R"("say \"a\\b\"")"},
       {"short escapes", "\n\r\t\b\f", R"("\n\r\t\b\f")", R"("\n\r\t\b\f")"},
-      {"other controls and DEL in lower-case hex", std::string("\0\x01\x1b\x1f\x7f", 5),
-       R"("\u0000\u0001\u001b\u001f\u007f")", R"("\u0000\u0001\u001b\u001f\u007f")"},
-      {"C1 controls, first, CSI and last", "\xc2\x80\xc2\x9b" "2J\xc2\x9f", R"("\u0080\u009b2J\u009f")",
-       R"("\u0080\u009b2J\u009f")"},
+      {"other C0 controls in lower-case hex", std::string("\0\x01\x1b\x1f", 4),
+       R"("\u0000\u0001\u001b\u001f")", R"("\u0000\u0001\u001b\u001f")"},
+      {"DEL", "a\x7f", R"("a\u007f")", "\"a\x7f\""},
+      {"C1 controls, first, NEL, CSI and last", "\xc2\x80\xc2\x85\xc2\x9b" "2J\xc2\x9f",
+       R"("\u0080\u0085\u009b2J\u009f")", "\"\xc2\x80\xc2\x85\xc2\x9b" "2J\xc2\x9f\""},
       {"bidirectional controls", "\xd8\x9c\xe2\x80\x8e\xe2\x80\x8f\xe2\x80\xaa\xe2\x80\xae\xe2\x81\xa6\xe2\x81\xa9",
        R"("\u061c\u200e\u200f\u202a\u202e\u2066\u2069")",
-       R"("\u061c\u200e\u200f\u202a\u202e\u2066\u2069")"},
+       "\"\xd8\x9c\xe2\x80\x8e\xe2\x80\x8f\xe2\x80\xaa\xe2\x80\xae\xe2\x81\xa6\xe2\x81\xa9\""},
       {"neighbours of the escaped ranges raw",
        "\xc2\xa0\xd8\x9b\xe2\x80\x8d\xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa",
        "\"\xc2\xa0\xd8\x9b\xe2\x80\x8d\xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa\"",
@@ -104,19 +105,20 @@ TEST(JsonWriter, StringEscapes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(toJson(Value::string(c.text), kCompact), c.plain);
+    EXPECT_EQ(toJson(Value::string(c.text), kCompact), c.terminal);
+    EXPECT_EQ(toJson(Value::string(c.text), kIndented), c.terminal);
     EXPECT_EQ(toJson(Value::string(c.text), kHtml), c.html);
   }
 }
 
-TEST(JsonWriter, EscapesInTheAnswerComeOutEscapedAgain) {
-  // An answer may spell these characters as escapes itself: a reader gets
-  // them back, a terminal never sees them raw, in keys as in values.
-  std::optional<Value> v = decodeJson(R"({"\u009b2J":"\u001b]52;c;x\u0007\u009b\u202e\u007f"})");
+TEST(JsonWriter, EscapesInTheAnswerAreWrittenAsTheFormSays) {
+  // An answer may spell these characters as escapes itself: in the
+  // terminal-safe form a terminal never sees them raw, in keys as in values.
+  std::optional<Value> v = decodeJson(R"({"\u009b2J":"\u001b]52;c;x\u0007\u009b\u202e\u007f\u003c"})");
   ASSERT_TRUE(v);
-  const std::string written = R"({"\u009b2J":"\u001b]52;c;x\u0007\u009b\u202e\u007f"})";
-  EXPECT_EQ(toJson(*v, kCompact), written);
-  EXPECT_EQ(toJson(*v, kHtml), written);
+  EXPECT_EQ(toJson(*v, kCompact), R"({"\u009b2J":"\u001b]52;c;x\u0007\u009b\u202e\u007f<"})");
+  EXPECT_EQ(toJson(*v, kHtml),
+            "{\"\xc2\x9b" "2J\":\"\\u001b]52;c;x\\u0007\xc2\x9b\xe2\x80\xae\x7f\\u003c\"}");
 }
 
 TEST(JsonWriter, KeysAreEscapedLikeStrings) {
