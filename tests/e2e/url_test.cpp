@@ -48,10 +48,12 @@ TEST_F(UrlTest, FreshIsAlwaysSentAndLinkIsTheSameCommand) {
       {{"url", "https://a.example"}, R"({"fresh":false,"url":"https://a.example"})"},
       {{"--fresh", "link", "https://a.example/<x>"},
        R"({"fresh":true,"url":"https://a.example/\u003cx\u003e"})"},
-      // Escaped as JSON needs, for a JSON reader: what only a terminal acts on stays raw.
-      {{"url", "http://x/<a>&\x7f\xc2\x85\xe2\x80\x8e\xe2\x80\xa8\xff\x01\t"},
+      // Escaped as JSON needs, for a JSON reader: what only a terminal acts on
+      // stays raw. (No byte that is not UTF-8 here: Windows makes an argument
+      // UTF-16 before the program sees it, so such a byte arrives as U+FFFD.)
+      {{"url", "http://x/<a>&\x7f\xc2\x85\xe2\x80\x8e\xe2\x80\xa8\x01\t"},
        "{\"fresh\":false,\"url\":\"http://x/\\u003ca\\u003e\\u0026\x7f\xc2\x85\xe2\x80\x8e"
-       "\\u2028\\ufffd\\u0001\\t\"}"},
+       "\\u2028\\u0001\\t\"}"},
   };
   for (const Case& c : cases) {
     service.clearRequests();
