@@ -83,7 +83,9 @@ struct Columns {
 Columns columnsOf(const Value& columns) {
   Columns out;
   for (const Value& column : columns.items()) {
-    Column shown{.value = column, .held = !column.isString() || column.raw().size() <= kHeldName};
+    Column shown;
+    shown.value = column;
+    shown.held = !column.isString() || column.raw().size() <= kHeldName;
     if (shown.held) {
       appendValidUtf8(shown.key, displayForm(column));
       shown.name = str(column);
