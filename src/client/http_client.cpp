@@ -3,9 +3,11 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <exception>
 #include <mutex>
 #include <new>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -28,6 +30,15 @@ using HeaderList = std::unique_ptr<curl_slist, ListFree>;
 void appendHeader(HeaderList& list, const char* line) {
   curl_slist* head = curl_slist_append(list.get(), line);
   if (!list) list.reset(head);
+}
+
+// Whether one of the header lines is of the header `lowerName`.
+bool namesHeader(const std::vector<std::string>& lines, std::string_view lowerName) {
+  return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+    return line.size() > lowerName.size() && line[lowerName.size()] == ':' &&
+           std::equal(lowerName.begin(), lowerName.end(), line.begin(),
+                      [](char want, char got) { return want == std::tolower(static_cast<unsigned char>(got)); });
+  });
 }
 
 // What the callbacks of one exchange share.
@@ -276,6 +287,9 @@ std::optional<HttpFailure> HttpClient::exchange(const HttpRequest& request,
     }
     appendHeader(headers, line.c_str());
   }
+  // The request carries the headers it names and what HTTP itself needs; an
+  // "Accept" that no one asked for would be one more.
+  if (!namesHeader(request.headers, "accept")) appendHeader(headers, "Accept:");
 
   std::unique_ptr<CURL, Pool::Lease> easy(pool_->take(), Pool::Lease{pool_.get()});
   if (!easy) return HttpFailure{Kind::Transport, Error(curl_easy_strerror(CURLE_OUT_OF_MEMORY))};

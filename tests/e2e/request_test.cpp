@@ -114,6 +114,7 @@ TEST_F(RequestTest, GetSendsTheQueryAndTheProgramsHeaders) {
   EXPECT_EQ(r.header("User-Agent"), "ulvenark-cli/1.1.0 (linux)");
   EXPECT_EQ(r.header("x-api-key"), "ulv_key");
   EXPECT_FALSE(r.hasHeader("Content-Type"));
+  EXPECT_FALSE(r.hasHeader("Accept"));
   EXPECT_EQ(r.body, "");
 }
 
@@ -146,6 +147,7 @@ TEST_F(RequestTest, PostSendsCompactJsonWithHtmlEscapedAndItsLength) {
   EXPECT_EQ(r.header("Content-Length"), std::to_string(body.size()));
   EXPECT_FALSE(r.hasHeader("Transfer-Encoding"));
   EXPECT_FALSE(r.hasHeader("Expect"));
+  EXPECT_FALSE(r.hasHeader("Accept"));
 }
 
 TEST_F(RequestTest, StreamedBodyGoesOutChunkedWithoutWaitingForContinue) {
