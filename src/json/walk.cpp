@@ -70,8 +70,10 @@ void walk(const Document& doc, std::size_t at, Visitor& visitor) {
       if (top.next + kLookAhead < top.keys.size()) __builtin_prefetch(text.data() + top.keys[top.next + kLookAhead]);
       std::size_t key = top.keys[top.next++];
       visitor.item(top.first, depth + 1);
-      visitor.key(doc.rawKey(key));
-      value = doc.memberValue(key);
+      std::string_view rawKey = doc.rawKey(key);
+      visitor.key(rawKey);
+      // The colon and the value follow the closing quote.
+      value = skipSpace(text, skipSpace(text, key + rawKey.size() + 2) + 1);
     } else {
       if (top.next == SIZE_MAX) {
         visitor.close(false, false, depth);
