@@ -188,10 +188,21 @@ KeyOrder Document::sortedKeys(std::size_t at, std::size_t hint) const {
       use(key);
     }
   };
+  // The keys of a small object are kept as they are counted, which saves
+  // reading its members twice.
+  constexpr std::size_t kSmall = 16;
+  std::size_t first[kSmall];
   std::size_t count = 0;
-  eachKey([&](std::size_t) { ++count; });
+  eachKey([&](std::size_t key) {
+    if (count < kSmall) first[count] = key;
+    ++count;
+  });
   KeyOrder keys(text, count, end - at);
-  eachKey([&](std::size_t key) { keys.add(key); });
+  if (count <= kSmall) {
+    for (std::size_t i = 0; i < count; ++i) keys.add(first[i]);
+  } else {
+    eachKey([&](std::size_t key) { keys.add(key); });
+  }
   keys.sort();
   return keys;
 }

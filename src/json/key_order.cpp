@@ -97,6 +97,10 @@ void radixSort(Item* first, Item* last, unsigned depth, const Digit& digit, cons
       Item item = *begin[b];
       unsigned home = digit(item, depth);
       while (home != b) {
+        // Each bucket is filled from its start on: fetching its next places
+        // ahead hides the wait for memory, which a large list would
+        // otherwise pay at every swap.
+        __builtin_prefetch(begin[home] + kAhead, 1);
         std::swap(item, *begin[home]++);
         home = digit(item, depth);
       }

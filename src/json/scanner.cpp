@@ -54,7 +54,12 @@ Scanner::Result Scanner::finish(std::string_view text) {
 
 SkipIndex Scanner::takeIndex() {
   // Entries are added where values end, so an outer value follows those inside it.
+  // Reversed first: a long run of values in order with the outer ones after it
+  // would have each step of the sort split off only those few, and the sort
+  // fall back to its slowest way; reversed, the run is one the sort handles
+  // at its best.
   auto byStart = [](const Span& a, const Span& b) { return a.start < b.start; };
+  std::reverse(index_.begin(), index_.end());
   std::sort(index_.begin(), index_.end(), byStart);
   return std::move(index_);
 }

@@ -11,8 +11,7 @@ namespace {
 
 struct Frame {
   bool object = false;
-  KeyOrder keys;         // objects only
-  std::size_t next = 0;  // objects: index into keys; arrays: offset of the next element
+  std::size_t next = 0;  // objects: index into their key list; arrays: offset of the next element
   std::size_t depth = 0;
   bool first = true;
   std::size_t hint = 0;  // for Document::endOf: arrays are read in the order of the text
@@ -25,6 +24,9 @@ constexpr std::size_t kLookAhead = 16;
 void walk(const Document& doc, std::size_t at, Visitor& visitor) {
   std::string_view text = doc.bytes();
   std::vector<Frame> open;
+  // The key list of each open object, innermost last: apart from the frames,
+  // which arrays, far more common than large objects, keep small.
+  std::vector<KeyOrder> keyLists;
   // Reports the value at `at`; a container that is not empty is entered.
   // `end` is where the value ends, when already known; `hint` is the
   // container's own, to look up what lies inside from.
@@ -37,7 +39,7 @@ void walk(const Document& doc, std::size_t at, Visitor& visitor) {
       if (empty) {
         visitor.close(false, true, depth);
       } else {
-        open.push_back(Frame{false, {}, first, depth, true, hint});
+        open.push_back(Frame{false, first, depth, true, hint});
       }
     } else if (c == '{') {
       KeyOrder keys = doc.sortedKeys(value, hint);
@@ -45,7 +47,8 @@ void walk(const Document& doc, std::size_t at, Visitor& visitor) {
       if (keys.empty()) {
         visitor.close(true, true, depth);
       } else {
-        open.push_back(Frame{true, std::move(keys), 0, depth, true, hint});
+        keyLists.push_back(std::move(keys));
+        open.push_back(Frame{true, 0, depth, true, hint});
       }
     } else {
       visitor.scalar(doc, value, end == SIZE_MAX ? doc.endOf(value) : end);
@@ -59,19 +62,23 @@ void walk(const Document& doc, std::size_t at, Visitor& visitor) {
     std::size_t value = 0;
     std::size_t end = SIZE_MAX;
     if (top.object) {
-      if (top.next == top.keys.size()) {
+      const KeyOrder& keys = keyLists.back();
+      if (top.next == keys.size()) {
         visitor.close(true, false, depth);
-        open.pop_back();  // its key list goes with it
+        open.pop_back();
+        keyLists.pop_back();
         continue;
       }
       // Members come in key order, far apart in a large object: fetching the
       // text of one a few steps ahead hides the wait for memory, a tenth of
       // the time of answer-members-json in bench/run.
-      if (top.next + kLookAhead < top.keys.size()) __builtin_prefetch(text.data() + top.keys[top.next + kLookAhead]);
-      std::size_t key = top.keys[top.next++];
+      if (top.next + kLookAhead < keys.size()) __builtin_prefetch(text.data() + keys[top.next + kLookAhead]);
+      std::size_t key = keys[top.next++];
       visitor.item(top.first, depth + 1);
-      visitor.key(doc.rawKey(key));
-      value = doc.memberValue(key);
+      std::string_view rawKey = doc.rawKey(key);
+      visitor.key(rawKey);
+      // The colon and the value follow the closing quote.
+      value = skipSpace(text, skipSpace(text, key + rawKey.size() + 2) + 1);
     } else {
       if (top.next == SIZE_MAX) {
         visitor.close(false, false, depth);

@@ -57,13 +57,17 @@ void appendCodePoint(std::string& out, char32_t cp, JsonEscapes escapes) {
   }
 }
 
+// How many bytes at the start of `text` go into a JSON string as they are.
+std::size_t plainRunSize(std::string_view text, JsonEscapes escapes) {
+  std::size_t plain = 0;
+  while (plain < text.size() && !needsCare(static_cast<unsigned char>(text[plain]), escapes)) ++plain;
+  return plain;
+}
+
 // Bytes as they go inside a JSON string.
 void appendEscaped(std::string& out, std::string_view text, JsonEscapes escapes) {
   while (!text.empty()) {
-    std::size_t plain = 0;
-    while (plain < text.size() && !needsCare(static_cast<unsigned char>(text[plain]), escapes)) {
-      ++plain;
-    }
+    std::size_t plain = plainRunSize(text, escapes);
     out.append(text.data(), plain);
     text.remove_prefix(plain);
     if (text.empty()) break;
@@ -110,8 +114,16 @@ class JsonWriter::Visit final : public Visitor {
     w_.pieceDone();
   }
 
-  // A string of the document, from its escaped form.
+  // A string of the document, from its escaped form: `raw` lies between the
+  // string's quotes in the document.
   void string(std::string_view raw) {
+    // Most strings, keys above all, are written as they stand, quotes
+    // included: nothing to unescape or escape.
+    if (raw.size() <= kPieceBytes && plainRunSize(raw, w_.style_.escapes) == raw.size()) {
+      w_.buffer_.append(raw.data() - 1, raw.size() + 2);
+      w_.pieceDone();
+      return;
+    }
     w_.buffer_ += '"';
     Unescaper in(raw);
     while (true) {
