@@ -5,7 +5,7 @@
 // carry the SHA-256 that SHA256SUMS gives.
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
-import { Spec, Validation } from '@cyclonedx/cyclonedx-library';
+import { Validation } from '@cyclonedx/cyclonedx-library';
 
 const folder = process.argv[2];
 const named = (pattern) => {
@@ -16,7 +16,7 @@ const named = (pattern) => {
 const text = named(/\.cdx\.json$/);
 const failures = [];
 
-const errors = await new Validation.JsonStrictValidator(Spec.Version.v1dot5).validate(text);
+const errors = await new Validation.JsonStrictValidator('1.5').validate(text);
 if (errors !== null) failures.push(`not valid CycloneDX 1.5: ${JSON.stringify(errors, null, 1)}`);
 
 const sbom = JSON.parse(text);
