@@ -80,7 +80,8 @@ std::size_t firstListedFrom(const SkipIndex& index, std::size_t offset, std::siz
 template <class Item>
 Item InTextOrder<Item>::iterator::operator*() const {
   if constexpr (std::is_same_v<Item, Member>) {
-    return Member{doc_->rawKey(at_), Value(doc_, doc_->memberValue(at_))};
+    Document::MemberPlace place = doc_->memberPlace(at_);
+    return Member{place.rawKey, Value(doc_, place.value)};
   } else {
     return Value(doc_, at_);
   }
@@ -160,8 +161,10 @@ std::size_t Document::memberValue(std::size_t key) const {
   return skipSpace(text, colon + 1);
 }
 
-std::string_view Document::rawKey(std::size_t key) const {
-  return std::string_view(bytes_).substr(key + 1, endOfString(bytes_, key) - key - 2);
+Document::MemberPlace Document::memberPlace(std::size_t key) const {
+  std::string_view text = bytes_;
+  std::size_t end = endOfString(text, key);
+  return {text.substr(key + 1, end - key - 2), skipSpace(text, skipSpace(text, end) + 1)};
 }
 
 Document::Document(std::string bytes, SkipIndex index)

@@ -29,8 +29,13 @@ class Document {
   std::size_t endOf(std::size_t at, std::size_t& hint) const;
   // Where the value of the member whose key is at `key` starts.
   std::size_t memberValue(std::size_t key) const;
-  // The key at `key` as written, between its quotes.
-  std::string_view rawKey(std::size_t key) const;
+  // The key at `key` as written, between its quotes, and where its value
+  // starts, the key's end found once.
+  struct MemberPlace {
+    std::string_view rawKey;
+    std::size_t value;
+  };
+  MemberPlace memberPlace(std::size_t key) const;
   // The keys of the object at `at` in key order; `hint` as for endOf.
   KeyOrder sortedKeys(std::size_t at, std::size_t hint = 0) const;
 

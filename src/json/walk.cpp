@@ -75,10 +75,9 @@ void walk(const Document& doc, std::size_t at, Visitor& visitor) {
       if (top.next + kLookAhead < keys.size()) __builtin_prefetch(text.data() + keys[top.next + kLookAhead]);
       std::size_t key = keys[top.next++];
       visitor.item(top.first, depth + 1);
-      std::string_view rawKey = doc.rawKey(key);
-      visitor.key(rawKey);
-      // The colon and the value follow the closing quote.
-      value = skipSpace(text, skipSpace(text, key + rawKey.size() + 2) + 1);
+      Document::MemberPlace place = doc.memberPlace(key);
+      visitor.key(place.rawKey);
+      value = place.value;
     } else {
       if (top.next == SIZE_MAX) {
         visitor.close(false, false, depth);

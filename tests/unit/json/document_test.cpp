@@ -283,7 +283,7 @@ TEST(JsonDocument, KeysInByteOrderEachOnceTheLaterCounting) {
   const Document& doc = *v->document();
   KeyOrder order = doc.sortedKeys(v->offset());
   for (std::size_t i = 0; i < order.size(); ++i) {
-    Member member{doc.rawKey(order[i]), Value(v->shared(), doc.memberValue(order[i]))};
+    Member member{doc.memberPlace(order[i]).rawKey, Value(v->shared(), doc.memberValue(order[i]))};
     keys.push_back(unescapedKey(member));
     values.push_back(member.value.text());
   }
@@ -410,7 +410,7 @@ TEST(JsonDocument, KeyOrderMatchesAnOrderedMapOnManyAwkwardKeys) {
   KeyOrder order = doc.sortedKeys(v->offset());
   std::vector<std::pair<std::string, int>> got;
   for (std::size_t i = 0; i < order.size(); ++i) {
-    Member member{doc.rawKey(order[i]), Value(v->shared(), doc.memberValue(order[i]))};
+    Member member{doc.memberPlace(order[i]).rawKey, Value(v->shared(), doc.memberValue(order[i]))};
     got.emplace_back(unescapedKey(member), std::stoi(member.value.text()));
   }
   std::vector<std::pair<std::string, int>> want(expected.begin(), expected.end());
